@@ -1,0 +1,69 @@
+#include "Orbel/Orbel.h"
+
+TColorsStyle::TColorsStyle() : FGradient(std::make_unique<TCoolGradient>()) {
+    FGradient->OnChange = TNotifyEvent(this, &TColorsStyle::OnChangedColors);
+}
+
+TColorsStyle::~TColorsStyle() = default;
+
+void TColorsStyle::SetOuterColor(TColor Value) {
+    FOuterColor = Value;
+    OnChangedColors(this);
+}
+
+void TColorsStyle::SetInnerColor(TColor Value) {
+    FInnerColor = Value;
+    OnChangedColors(this);
+}
+
+void TColorsStyle::OnChangedColors(TObject*) {
+    OnChange(this);
+}
+
+void TColorsStyle::DrawToCanvas(TCanvas* Canvas, TRect& Rect, bool Inner, bool Outer, bool SkipCorners) {
+    if (Outer) {
+        if (SkipCorners) {
+            // Four lines, each stopping short of its end point: the border less its corners.
+            const auto [L, T, R, B] = Rect;
+            Canvas->Pen->Color = FOuterColor;
+            Canvas->MoveTo(L + 1, T);
+            Canvas->LineTo(R - 1, T);
+            Canvas->MoveTo(R - 1, T + 1);
+            Canvas->LineTo(R - 1, B - 1);
+            Canvas->MoveTo(R - 2, B - 1);
+            Canvas->LineTo(L, B - 1);
+            Canvas->MoveTo(L, B - 2);
+            Canvas->LineTo(L, T);
+        } else {
+            Canvas->Brush->Color = FOuterColor;
+            Canvas->FrameRect(Rect);
+        }
+    }
+    // The inner frame lies one pixel in whether or not the outer one was drawn.
+    if (Inner) {
+        InflateRect(&Rect, -1, -1);
+        Canvas->Brush->Color = FInnerColor;
+        Canvas->FrameRect(Rect);
+    }
+    InflateRect(&Rect, -1, -1);
+    FGradient->Draw(Canvas->Handle(), Rect.Left, Rect.Top, Rect.Right, Rect.Bottom);
+}
+
+const plat::ClassInfo& TColorsStyle::StaticClassInfo() {
+    using P = plat::Props<TColorsStyle>;
+    static const plat::ClassInfo info{
+        "TColorsStyle",
+        &TPersistent::StaticClassInfo(),
+        {
+            P::Int("OuterColor", [](TColorsStyle& s) { return s.OuterColor(); },
+                   [](TColorsStyle& s, int64_t v) { s.SetOuterColor(static_cast<TColor>(v)); }, clNone,
+                   ColorIdents()),
+            P::Int("InnerColor", [](TColorsStyle& s) { return s.InnerColor(); },
+                   [](TColorsStyle& s, int64_t v) { s.SetInnerColor(static_cast<TColor>(v)); }, clNone,
+                   ColorIdents()),
+            P::Object("Gradient", [](TColorsStyle& s) { return s.Gradient(); }),
+            P::Event("OnChange", &TColorsStyle::OnChange),
+        },
+    };
+    return info;
+}

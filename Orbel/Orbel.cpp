@@ -1,0 +1,429 @@
+// Sections: construction - properties - painting - states and input - checked state and radio
+// groups - hover fade - shadow popup - the popup window class - published properties
+#include "Orbel/Orbel.h"
+
+#include "platform/core/ClassRegistry.h"
+#include "platform/graphics/Text.h"
+#include "platform/ui/Messages.h"
+
+// ---- Construction -----------------------------------------------------------------------------
+
+TOrbel::TOrbel(TComponent* AOwner)
+    : TCustomControl(AOwner),
+      FFont(std::make_unique<TFont>()) {
+    FHoverTimer = new TTimer(this);
+    FShadowTimer = new TTimer(this);
+    FNormalColors = std::make_unique<TColorsStyle>();
+    FHoverColors = std::make_unique<TColorsStyle>();
+    FDownColors = std::make_unique<TColorsStyle>();
+    FDisabledColors = std::make_unique<TColorsStyle>();
+    for (TColorsStyle* style : {FNormalColors.get(), FHoverColors.get(), FDownColors.get(), FDisabledColors.get()})
+        style->OnChange = TNotifyEvent(this, &TOrbel::ColorsChanged);
+    FState = stNormal;
+    FVisible = true;
+    FEnabled = true;
+    FRadio = false;
+    FShowRect = true;
+    FShowInnerRect = true;
+}
+
+// The timers go with the control as its components; a running animation's image and popup
+// window are released here too, so that nothing outlives the control.
+TOrbel::~TOrbel() { ReleaseAnimations(); }
+
+void TOrbel::ReleaseAnimations() {
+    FHoverBitmap.reset();
+    if (FShadowWnd) DestroyWindow(FShadowWnd);
+    FShadowWnd = nullptr;
+    FShadowBitmap.reset();
+}
+
+// ---- Properties -------------------------------------------------------------------------------
+
+void TOrbel::ColorsChanged(TObject*) { Paint(); }
+
+void TOrbel::SetCaption(const std::string& Value) {
+    FCaption = Value;
+    if (!Has(csReading)) Paint();
+}
+
+void TOrbel::SetFont(const TFont* Value) {
+    FFont->Assign(Value);
+    if (!Has(csReading)) Paint();
+}
+
+void TOrbel::SetVisible(bool Value) {
+    FVisible = Value;
+    TControl::SetVisible(Value);
+}
+
+void TOrbel::SetShowRect(bool Value) {
+    if (Value == FShowRect) return;
+    FShowRect = Value;
+    if (!Has(csReading)) Paint();
+}
+
+void TOrbel::SetShowInnerRect(bool Value) {
+    if (Value == FShowInnerRect) return;
+    FShowInnerRect = Value;
+    if (!Has(csReading)) Paint();
+}
+
+// ---- Painting ---------------------------------------------------------------------------------
+
+// A focused control has no style of its own: it looks hovered.
+TColorsStyle* TOrbel::StyleFor(CheckState state) const {
+    switch (state) {
+    case stHover:
+    case stFocused: return FHoverColors.get();
+    case stDown: return FDownColors.get();
+    case stDisabled: return FDisabledColors.get();
+    case stNormal: break;
+    }
+    return FNormalColors.get();
+}
+
+void TOrbel::PaintCanvas(TCanvas* Canvas, int32_t Top, int32_t Width, int32_t Height) {
+    TRect box{0, Top, Width, Top + Height};
+    StyleFor(FState)->DrawToCanvas(Canvas, box, FShowInnerRect, FShowRect, false);
+    if (!FChecked) return;
+
+    // The glyph is loaded afresh for every paint and released on every way out.
+    TBitmap glyph;
+    glyph.LoadFromResourceName(FRadio ? "Radio" : "Check");
+    const BLENDFUNCTION perPixel{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    GdiAlphaBlend(Canvas->Handle(), (Width - 10) / 2, Top + (Height - 10) / 2, 10, 10, glyph.Canvas()->Handle(), 0, 0,
+                  10, 10, perPixel);
+}
+
+// The box at the left edge, centred vertically; the background in bands around it (never under
+// it); the caption centred in the rest.
+void TOrbel::Paint() {
+    const int32_t c = (Height() - 14) / 2;
+    TCanvas* canvas = Canvas();
+    PaintCanvas(canvas, c, 14, 14);
+
+    canvas->Brush->Color = Color();
+    if (c > 0) canvas->FillRect({0, 0, Width(), c});
+    canvas->FillRect({14, c, Width(), c + 14});
+    if (c + 14 <= Height()) canvas->FillRect({0, c + 14, Width(), Height()});
+
+    SetBkMode(canvas->Handle(), TRANSPARENT);
+    canvas->Font->Assign(FFont.get());
+    TRect text{14, 0, Width(), Height()};
+    DrawTextA(canvas->Handle(), FCaption.c_str(), static_cast<int>(FCaption.size()), &text,
+              DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+}
+
+// ---- States and input -------------------------------------------------------------------------
+//
+//  input                     stNormal   stHover    stDown          stFocused  stDisabled
+//  pointer enters            stHover    -          stHover         stHover    -
+//  pointer leaves, focused   stFocused  stFocused  stFocused       -          -
+//  pointer leaves, unfocused -          stNormal   stNormal        stNormal   -
+//  button pressed            stDown     stDown     -               stDown     -
+//  button released           -          -          toggle,stHover  -          -
+//  Space/Enter pressed       stDown     stDown     -               stDown     -
+//  Space/Enter released      -          -          toggle,stFocused -         -
+//  focus gained              stFocused  -          -               -          -
+//  focus lost                -          -          stNormal        stNormal   -
+//  Enabled := true           -          stNormal   stNormal        stNormal   stNormal
+//  Enabled := false          stDisabled stDisabled stDisabled      stDisabled -
+//
+// A press on a control without the focus takes the focus first (stNormal -> stFocused ->
+// stDown). Every change of state ends a running fade; a change into stHover starts one, any
+// other change repaints at once.
+
+void TOrbel::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+    case WM_CREATE: CheckCreate(); break;
+    case WM_SETFOCUS: FocusEnter(); break;
+    case WM_KILLFOCUS: FocusLeave(); break;
+    case WM_ERASEBKGND: break;  // Paint covers every pixel itself
+    case CM_MOUSEENTER: MouseEnter(); break;
+    case CM_MOUSELEAVE: MouseLeave(); break;
+    default: TCustomControl::Dispatch(Message); return;
+    }
+    Message.Result = 0;
+}
+
+void TOrbel::SetState(CheckState Value) {
+    if (Value == FState) return;
+    FState = Value;
+    if (FHoverTimer->Enabled()) StopHover();
+    if (FState == stHover) StartHover();
+    else Paint();
+}
+
+void TOrbel::SetEnabled(bool Value) {
+    FEnabled = Value;
+    SetState(Value ? stNormal : stDisabled);
+    SetTabStop(Value);
+}
+
+void TOrbel::CheckCreate() {
+    ReleaseAnimations();
+    SetTabStop(FEnabled);
+    // Each timer is switched off before its handler is bound, so binding does not start it.
+    FHoverTimer->SetEnabled(false);
+    FHoverTimer->SetInterval(10);
+    FHoverTimer->SetOnTimer(TNotifyEvent(this, &TOrbel::HoverTimerTimer));
+    FShadowTimer->SetEnabled(false);
+    FShadowTimer->SetInterval(10);
+    FShadowTimer->SetOnTimer(TNotifyEvent(this, &TOrbel::ShadowTimerTimer));
+    RegisterShadowClass();
+}
+
+void TOrbel::MouseEnter() {
+    if (FEnabled) SetState(stHover);
+    // Leave tracking wakes the loop when the pointer leaves, even for another program.
+    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, Handle(), 0};
+    _TrackMouseEvent(&track);
+    OnMouseEnter(this);
+}
+
+void TOrbel::MouseLeave() {
+    if (FEnabled) SetState(Focused() ? stFocused : stNormal);
+    OnMouseLeave(this);
+}
+
+void TOrbel::MouseDown(TMouseButton, TShiftState, int, int) {
+    if (!FEnabled) return;
+    if (!Focused()) {
+        const auto alive = Tracker();
+        SetFocus();
+        if (alive.expired()) return;
+    }
+    SetState(stDown);
+    OnMouseDown(this);
+}
+
+void TOrbel::MouseUp(TMouseButton, TShiftState, int, int) {
+    if (FEnabled && FState == stDown) {
+        const auto alive = Tracker();
+        CompletePress(PressEnd::Pointer);
+        if (alive.expired()) return;
+    }
+    OnMouseUp(this);
+}
+
+void TOrbel::KeyDown(uint16_t& Key, TShiftState) {
+    if (FEnabled && (Key == plat::VK_SPACE || Key == plat::VK_RETURN)) SetState(stDown);
+    OnKeyDown(this);
+}
+
+void TOrbel::KeyUp(uint16_t& Key, TShiftState) {
+    if (FEnabled && FState == stDown && (Key == plat::VK_SPACE || Key == plat::VK_RETURN)) {
+        const auto alive = Tracker();
+        CompletePress(PressEnd::Key);
+        if (alive.expired()) return;
+    }
+    OnKeyUp(this);
+}
+
+// The pointer leaves the control hovered and fires OnClick before OnChange with the shadow
+// last; a key leaves it focused and fires OnChange, starts the shadow, then fires OnClick.
+// Only the checked radio button of a group cannot be unchecked by the user. A handler may free
+// the control: the sequence then stops.
+void TOrbel::CompletePress(PressEnd how) {
+    const auto alive = Tracker();
+    const auto gone = [&alive] { return alive.expired(); };
+    if (!(FRadio && FChecked)) {
+        SetChecked(!FChecked);
+        if (gone()) return;
+    }
+    SetState(how == PressEnd::Pointer ? stHover : stFocused);
+    if (how == PressEnd::Pointer) {
+        OnClick(this);
+        if (gone()) return;
+    }
+    OnChange(this);
+    if (gone()) return;
+    if (FShadowTimer->Enabled()) {
+        StopShadow();
+        if (gone()) return;
+    }
+    StartShadow();
+    if (how == PressEnd::Key) OnClick(this);
+}
+
+void TOrbel::FocusEnter() {
+    if (FEnabled && FState == stNormal) SetState(stFocused);
+}
+
+void TOrbel::FocusLeave() {
+    if (FEnabled && (FState == stFocused || FState == stDown)) SetState(stNormal);
+}
+
+// ---- Checked state and radio groups -----------------------------------------------------------
+
+// Checking a radio control clears the checked radio controls of the same parent, those of the
+// exact class TOrbel only, before its own flag changes. The parent's child count is read
+// afresh on each pass, as a handler may change the children.
+void TOrbel::SetChecked(bool Value) {
+    if (FRadio && Value) {
+        const auto alive = Tracker();
+        for (int i = 0; Parent() && i < Parent()->ControlCount(); ++i) {
+            TControl* child = Parent()->Controls(i);
+            if (child == this || child->ClassName() != "TOrbel") continue;
+            auto* sibling = static_cast<TOrbel*>(child);
+            if (sibling->FRadio && sibling->FChecked) {
+                sibling->SetChecked(false);
+                if (alive.expired()) return;
+            }
+        }
+    }
+    FChecked = Value;
+    if (!Has(csReading)) Paint();
+    OnChange(this);
+}
+
+void TOrbel::SetRadio(bool Value) {
+    FRadio = Value;
+    const auto alive = Tracker();
+    SetChecked(FChecked);
+    if (alive.expired()) return;
+    if (!Has(csReading)) Paint();
+}
+
+// ---- Hover fade -------------------------------------------------------------------------------
+
+void TOrbel::StartHover() {
+    FHoverBitmap = std::make_unique<TBitmap>();
+    FHoverBitmap->SetSize(14, 14);
+    PaintCanvas(FHoverBitmap->Canvas(), 0, FHoverBitmap->Width(), FHoverBitmap->Height());
+    FHoverAlpha = 0;
+    FHoverTimer->SetEnabled(true);
+}
+
+void TOrbel::StopHover() {
+    FHoverTimer->SetEnabled(false);
+    FHoverBitmap.reset();
+}
+
+// Eighteen blends of the hover image at opacities 5, 10, ... 90, each over the last; the
+// nineteenth tick repaints the current look exactly.
+void TOrbel::HoverTimerTimer(TObject*) {
+    if (FHoverAlpha >= 90) {
+        StopHover();
+        Paint();
+        return;
+    }
+    FHoverAlpha += 5;
+    const BLENDFUNCTION constant{AC_SRC_OVER, 0, static_cast<uint8_t>(FHoverAlpha), 0};
+    GdiAlphaBlend(Canvas()->Handle(), 0, (Height() - 14) / 2, 14, 14, FHoverBitmap->Canvas()->Handle(), 0, 0,
+                  FHoverBitmap->Width(), FHoverBitmap->Height(), constant);
+}
+
+// ---- Shadow popup -----------------------------------------------------------------------------
+
+void TOrbel::StartShadow() {
+    FShadowWnd = CreateShadowWindow();
+    FShadowBitmap = std::make_unique<TBitmap>();
+    FShadowAlpha = 255;
+    FShadowTimer->SetEnabled(true);
+}
+
+void TOrbel::StopShadow() {
+    FShadowTimer->SetEnabled(false);
+    DestroyWindow(FShadowWnd);
+    FShadowWnd = nullptr;
+    FShadowBitmap.reset();
+    OnStopShadow(this);
+}
+
+// Twenty frames from alpha 245 down to 55, then the twenty-first tick closes the popup.
+void TOrbel::ShadowTimerTimer(TObject*) {
+    if (FShadowAlpha <= 55) {
+        StopShadow();
+        return;
+    }
+    FShadowAlpha -= 10;
+    UpdateSWnd(FShadowAlpha);
+}
+
+// The popup lies centred over the box, reaching `margin` pixels beyond it on every side: frames
+// and gradient grow with it while the glyph stays over the box's own glyph.
+void TOrbel::UpdateSWnd(int32_t Alpha) {
+    const ShadowFrame frame = ShadowFrameFor(Alpha);
+    const TPoint screen = ::ClientToScreen(Handle(), {0, 0});
+    const int32_t c = (Height() - 14) / 2;
+    const TPoint position{screen.X - frame.margin, screen.Y + c - frame.margin};
+    const TSize size{frame.size, frame.size};
+
+    FShadowBitmap->SetSize(frame.size, frame.size);
+    PaintCanvas(FShadowBitmap->Canvas(), 0, FShadowBitmap->Width(), FShadowBitmap->Height());
+
+    const TPoint source{0, 0};
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<uint8_t>(frame.opacity), 0};
+    UpdateLayeredWindow(FShadowWnd, nullptr, &position, &size, FShadowBitmap->Canvas()->Handle(), &source, 0, &blend,
+                        ULW_ALPHA);
+}
+
+// ---- The popup window class -------------------------------------------------------------------
+
+ATOM RegisterShadowClass() {
+    WNDCLASSEXA wc;
+    wc.cbSize = sizeof(WNDCLASSEXA);
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = ShadowWindowProc;
+    wc.lpszMenuName = "";
+    wc.lpszClassName = "ShadowClass";
+    return RegisterClassExA(&wc);
+}
+
+LRESULT ShadowWindowProc(HWND Window, uint32_t Msg, WPARAM WParam, LPARAM LParam) {
+    return DefWindowProcA(Window, Msg, WParam, LParam);
+}
+
+HWND CreateShadowWindow() {
+    HWND window = CreateWindowExA(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT | WS_EX_TOPMOST, "ShadowClass",
+                                  "Shadow", WS_POPUP | WS_CLIPSIBLINGS, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                  nullptr);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    return window;
+}
+
+// ---- Registration and published properties ----------------------------------------------------
+
+void Orbel::Register() { RegisterComponents("Samples", {&TOrbel::StaticClassInfo()}); }
+
+const plat::ClassInfo& TOrbel::StaticClassInfo() {
+    using P = plat::Props<TOrbel>;
+    static const plat::ClassInfo info{
+        "TOrbel",
+        &TCustomControl::StaticClassInfo(),
+        {
+            P::Object("NormalColors", [](TOrbel& o) { return o.NormalColors(); }),
+            P::Object("HoverColors", [](TOrbel& o) { return o.HoverColors(); }),
+            P::Object("DownColors", [](TOrbel& o) { return o.DownColors(); }),
+            P::Object("DisabledColors", [](TOrbel& o) { return o.DisabledColors(); }),
+            P::Bool("Enabled", [](TOrbel& o) { return o.Enabled(); }, [](TOrbel& o, int64_t v) { o.SetEnabled(v != 0); },
+                    true),
+            P::Bool("Checked", [](TOrbel& o) { return o.Checked(); }, [](TOrbel& o, int64_t v) { o.SetChecked(v != 0); },
+                    false),
+            P::Bool("Radio", [](TOrbel& o) { return o.Radio(); }, [](TOrbel& o, int64_t v) { o.SetRadio(v != 0); },
+                    false),
+            P::Bool("Visible", [](TOrbel& o) { return o.Visible(); }, [](TOrbel& o, int64_t v) { o.SetVisible(v != 0); },
+                    true),
+            P::Bool("ShowRect", [](TOrbel& o) { return o.ShowRect(); },
+                    [](TOrbel& o, int64_t v) { o.SetShowRect(v != 0); }, true),
+            P::Bool("ShowInnerRect", [](TOrbel& o) { return o.ShowInnerRect(); },
+                    [](TOrbel& o, int64_t v) { o.SetShowInnerRect(v != 0); }, true),
+            P::String("Caption", [](TOrbel& o) { return o.Caption(); },
+                      [](TOrbel& o, const std::string& v) { o.SetCaption(v); }),
+            P::Object("Font", [](TOrbel& o) { return o.Font(); }),
+            P::Event("OnClick", &TOrbel::OnClick),
+            P::Event("OnMouseEnter", &TOrbel::OnMouseEnter),
+            P::Event("OnMouseLeave", &TOrbel::OnMouseLeave),
+            P::Event("OnMouseDown", &TOrbel::OnMouseDown),
+            P::Event("OnMouseUp", &TOrbel::OnMouseUp),
+            P::Event("OnKeyDown", &TOrbel::OnKeyDown),
+            P::Event("OnKeyUp", &TOrbel::OnKeyUp),
+            P::Event("OnStopShadow", &TOrbel::OnStopShadow),
+            P::Event("OnChange", &TOrbel::OnChange),
+        },
+        [](TComponent* owner) -> TComponent* { return new TOrbel(owner); },
+    };
+    return info;
+}

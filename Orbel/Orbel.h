@@ -1,0 +1,252 @@
+#pragma once
+// The Orbel unit: the self-painted check box / radio button TOrbel, its colour styles
+// (TColorsStyle) and their multi-stop gradients (TCoolGradient).
+//
+// Sections: TCoolGradient - TColorsStyle - TOrbel - the popup window class - registration
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/core/Properties.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Windows.h"
+
+// ---- TCoolGradient ------------------------------------------------------------------------------
+
+// A multi-stop linear gradient, set as a whole through its stored text:
+//   orientation letter ("H" horizontal, anything else vertical), one ignored character, then
+//   bullet-terminated fields: the count N, then N pairs of position (thousandths of the extent)
+//   and colour. Example: "V•4•0•16644076•500•15523270•501•14930604•1000•15984337•".
+class TCoolGradient : public TPersistent {
+public:
+    ORBEL_PUBLISHED(TCoolGradient)
+
+    // More stops than this cannot be asked for: SetCount raises EOutOfMemory before it resizes.
+    // Real gradients have a handful of stops; the limit keeps hostile text from allocating much.
+    static constexpr uint32_t MaxCount = 65536;
+
+    TCoolGradient();
+    ~TCoolGradient() override;
+
+    // The last text assigned, unchanged. Assigning parses it and notifies twice.
+    const std::string& StoredString() const { return FStoredString; }
+    void SetStoredString(const std::string& Value);
+
+    // Parses Text into orientation and stops, then fires OnChange. A missing separator raises
+    // ERangeError, a malformed number EConvertError; what was read until then stays.
+    void ParseStoredString(std::string Text);
+    // Resizes both stop arrays to N entries, keeping the first stops; new stops are 0 / black.
+    void SetCount(uint32_t N);
+
+    // Fills (Left, Top, Right, Bottom) of the device context with one two-colour fill per
+    // segment between neighbouring stops. Allocates nothing and changes nothing.
+    void Draw(HDC DC, int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) const;
+
+    bool Horizontal() const { return FHorizontal; }
+    uint32_t Count() const { return FCount; }
+    std::span<const TColor> Colors() const { return FColors; }
+    std::span<const uint32_t> Positions() const { return FPositions; }
+
+    TNotifyEvent OnChange;  // fired with the gradient as Sender
+
+private:
+    bool FHorizontal = true;
+    uint32_t FCount = 0;
+    std::string FStoredString;
+    std::vector<TColor> FColors;
+    std::vector<uint32_t> FPositions;
+};
+
+// ---- TColorsStyle -------------------------------------------------------------------------------
+
+// The look of the control's box in one state: an outer frame, an inner frame, and a gradient
+// for the area inside them. Every change of any of the three is relayed as OnChange.
+class TColorsStyle : public TPersistent {
+public:
+    ORBEL_PUBLISHED(TColorsStyle)
+
+    TColorsStyle();
+    ~TColorsStyle() override;
+
+    TColor OuterColor() const { return FOuterColor; }
+    void SetOuterColor(TColor Value);
+    TColor InnerColor() const { return FInnerColor; }
+    void SetInnerColor(TColor Value);
+    // The style owns its gradient for its whole life; the reference is never replaced.
+    TCoolGradient* Gradient() const { return FGradient.get(); }
+
+    // The gradient's change handler and the common tail of the setters: fires OnChange with the
+    // style as Sender.
+    void OnChangedColors(TObject* Sender);
+
+    // Paints the frames and the gradient into Rect, which comes back shrunk to the gradient's
+    // area: one pixel for the outer ring, one more when Inner. SkipCorners draws the outer frame
+    // as four lines that leave the corner pixels out.
+    void DrawToCanvas(TCanvas* Canvas, TRect& Rect, bool Inner, bool Outer, bool SkipCorners);
+
+    TNotifyEvent OnChange;
+
+private:
+    TColor FOuterColor = clNone;
+    TColor FInnerColor = clNone;
+    std::unique_ptr<TCoolGradient> FGradient;
+};
+
+// ---- TOrbel -------------------------------------------------------------------------------------
+
+// The control's visual state.
+enum CheckState : uint8_t {
+    stNormal = 0,    // enabled, idle
+    stHover = 1,     // the pointer is over the control
+    stDown = 2,      // a press is under way: a mouse button, Space or Enter is held
+    stDisabled = 3,  // the control is disabled
+    stFocused = 4,   // the control holds the keyboard focus and the pointer is not over it
+};
+
+// One frame of the shadow popup, a function of the shadow's alpha: the popup reaches `margin`
+// pixels beyond the box on every side, is `size` pixels square and shows at `opacity`.
+struct ShadowFrame {
+    int32_t margin;
+    int32_t size;
+    int32_t opacity;
+};
+constexpr ShadowFrame ShadowFrameFor(int32_t alpha) {
+    const int32_t margin = 980 / (2 * alpha);
+    return {margin, 2 * margin + 14, alpha - 55};
+}
+
+// A self-painted check box that turns into a radio button when Radio is set: a 14 x 14 framed,
+// gradient-filled box at its left edge with a check or radio glyph when checked, and a caption
+// centred beside it. It paints at once whenever its look changes, fades into its hover look,
+// and after every completed press shows a growing, fading copy of its box in a popup.
+class TOrbel : public TCustomControl {
+public:
+    ORBEL_PUBLISHED(TOrbel)
+
+    explicit TOrbel(TComponent* AOwner);
+    ~TOrbel() override;
+
+    // ---- properties
+    TColorsStyle* NormalColors() const { return FNormalColors.get(); }
+    TColorsStyle* HoverColors() const { return FHoverColors.get(); }
+    TColorsStyle* DownColors() const { return FDownColors.get(); }
+    TColorsStyle* DisabledColors() const { return FDisabledColors.get(); }
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool Value) override;
+    bool Checked() const { return FChecked; }
+    void SetChecked(bool Value);
+    bool Radio() const { return FRadio; }
+    void SetRadio(bool Value);
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value);
+    bool ShowRect() const { return FShowRect; }
+    void SetShowRect(bool Value);
+    bool ShowInnerRect() const { return FShowInnerRect; }
+    void SetShowInnerRect(bool Value);
+    const std::string& Caption() const { return FCaption; }
+    void SetCaption(const std::string& Value);
+    TFont* Font() const { return FFont.get(); }
+    void SetFont(const TFont* Value);
+
+    TNotifyEvent OnClick;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+    TNotifyEvent OnMouseDown;
+    TNotifyEvent OnMouseUp;
+    TNotifyEvent OnKeyDown;
+    TNotifyEvent OnKeyUp;
+    TNotifyEvent OnStopShadow;
+    TNotifyEvent OnChange;
+
+    // ---- what the animations and tests read
+    CheckState State() const { return FState; }
+    int32_t HoverAlpha() const { return FHoverAlpha; }
+    int32_t ShadowAlpha() const { return FShadowAlpha; }
+    HWND ShadowWnd() const { return FShadowWnd; }
+    const TBitmap* HoverBitmap() const { return FHoverBitmap.get(); }
+    const TBitmap* ShadowBitmap() const { return FShadowBitmap.get(); }
+    TTimer* HoverTimer() const { return FHoverTimer; }
+    TTimer* ShadowTimer() const { return FShadowTimer; }
+
+    // ---- painting
+    // Repaints at once; the handler of the four styles' change events.
+    void ColorsChanged(TObject* Sender);
+    // Draws the box (frames, gradient, and the glyph when checked) in the look of the current
+    // state into (0, Top, Width, Top + Height) of Canvas.
+    void PaintCanvas(TCanvas* Canvas, int32_t Top, int32_t Width, int32_t Height);
+    void Paint() override;
+
+    // ---- states and input
+    void Dispatch(TMessage& Message) override;
+    void SetState(CheckState Value);
+    void CheckCreate();
+    void MouseEnter();
+    void MouseLeave();
+    void FocusEnter();
+    void FocusLeave();
+
+    // ---- animations
+    void StartHover();
+    void StopHover();
+    void HoverTimerTimer(TObject* Sender);
+    void StartShadow();
+    void StopShadow();
+    void UpdateSWnd(int32_t Alpha);
+    void ShadowTimerTimer(TObject* Sender);
+
+protected:
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
+    void KeyUp(uint16_t& Key, TShiftState Shift) override;
+
+private:
+    TColorsStyle* StyleFor(CheckState state) const;
+    // Completes a press: the toggle, the events and the shadow, in the order `how` gives.
+    enum class PressEnd { Pointer, Key };
+    void CompletePress(PressEnd how);
+    // Drops a running animation's image and popup window without a word (teardown, re-creation).
+    void ReleaseAnimations();
+
+    bool FEnabled = true;
+    bool FChecked = false;
+    bool FVisible = true;
+    bool FRadio = false;
+    bool FShowRect = true;
+    bool FShowInnerRect = true;
+    int32_t FHoverAlpha = 0;
+    int32_t FShadowAlpha = 0;
+    HWND FShadowWnd = nullptr;
+    std::unique_ptr<TBitmap> FHoverBitmap;
+    std::unique_ptr<TBitmap> FShadowBitmap;
+    std::unique_ptr<TColorsStyle> FNormalColors;
+    std::unique_ptr<TColorsStyle> FHoverColors;
+    std::unique_ptr<TColorsStyle> FDownColors;
+    std::unique_ptr<TColorsStyle> FDisabledColors;
+    CheckState FState = stNormal;
+    std::string FCaption;
+    std::unique_ptr<TFont> FFont;
+    TTimer* FHoverTimer = nullptr;   // owned as components
+    TTimer* FShadowTimer = nullptr;
+};
+
+// ---- The popup window class ---------------------------------------------------------------------
+
+// Registers "ShadowClass"; every registration after the first fails, and that is fine.
+ATOM RegisterShadowClass();
+LRESULT ShadowWindowProc(HWND Window, uint32_t Msg, WPARAM WParam, LPARAM LParam);
+// A top-level, top-most, click-through layered window "Shadow", shown without activation.
+HWND CreateShadowWindow();
+
+// ---- Registration -------------------------------------------------------------------------------
+
+namespace Orbel {
+// Puts TOrbel on the component palette page "Samples".
+void Register();
+}  // namespace Orbel

@@ -1,0 +1,116 @@
+#pragma once
+// The one interface between the window layer (platform/ui) and a window system. Backends only
+// adapt: they create, show, move and present windows, deliver input as Events, and tell the time.
+// Everything above this file is the same for every backend; nothing above it names X11.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/graphics/Surface.h"
+#include "platform/graphics/Types.h"
+
+namespace plat {
+
+using WindowId = uint64_t;          // 0 is no window
+using TimeMs = int64_t;             // monotonic milliseconds
+
+// Virtual-key codes the backends deliver.
+enum VirtualKey : uint16_t {
+    VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17, VK_MENU = 18,
+    VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35, VK_HOME = 36,
+    VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46,
+    // '0'..'9' are 48..57 and 'A'..'Z' are 65..90; F1..F12 are 112..123.
+    VK_F1 = 112,
+};
+
+// Modifier and button bits of an event (the platform's shift state).
+enum ShiftBit : uint32_t {
+    ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64,
+};
+
+enum class MouseButton : uint8_t { Left, Right, Middle };
+
+struct Event {
+    enum class Type : uint8_t {
+        Expose,         // part of a window needs presenting again (area)
+        CloseRequest,   // the user or window manager asks to close a top-level window
+        ButtonPress,    // x, y (client), button, shift, time
+        ButtonRelease,
+        Motion,         // the pointer is at x, y over window (also sent when it enters)
+        PointerLeave,   // the pointer left window (for another window or another program)
+        KeyDown,        // key, shift, repeat (auto-repeat of a held key)
+        KeyUp,
+        FocusIn,        // the top-level window was activated (got the keyboard focus)
+        FocusOut,       // ... and lost it
+        Wake,           // nothing happened but the loop should look around (leave tracking)
+    };
+    Type type = Type::Wake;
+    WindowId window = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    MouseButton button = MouseButton::Left;
+    uint16_t key = 0;
+    bool repeat = false;
+    uint32_t shift = 0;
+    TimeMs time = 0;
+    TRect area;
+};
+
+struct WindowParams {
+    std::string title;
+    int32_t clientWidth = 0;
+    int32_t clientHeight = 0;
+    TPoint position;                 // screen position of the frame's top-left
+    bool fixedSize = false;          // minimum = maximum size
+    bool maximizeButton = true;
+    bool minimizeButton = true;
+    const Surface* icon = nullptr;   // straight (not premultiplied) ARGB, e.g. 32 x 32
+    std::string className;           // the window class the desktop groups it by
+};
+
+struct PopupParams {
+    std::string className;           // "ShadowClass"
+    std::string title;               // "Shadow"
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Top-level windows. Created hidden; ShowWindow maps them.
+    virtual WindowId CreateWindow(const WindowParams& params) = 0;
+    virtual void ShowWindow(WindowId window, bool show) = 0;
+    virtual void DestroyWindow(WindowId window) = 0;
+    virtual void SetTitle(WindowId window, std::string_view title) = 0;
+    // Copies area (client coordinates) of the window's back buffer to the screen.
+    virtual void Present(WindowId window, const Surface& buffer, const TRect& area) = 0;
+    // The screen position of the client area's (0, 0).
+    virtual TPoint ClientOrigin(WindowId window) = 0;
+    // The desktop's work area in screen coordinates.
+    virtual TRect DesktopRect() = 0;
+    // Gives the keyboard focus to the top-level window.
+    virtual void Activate(WindowId window) = 0;
+
+    // Layered popups: top-level, above ordinary windows, never focused, no task-bar entry, and
+    // transparent to the pointer. They show nothing until their first update.
+    virtual WindowId CreatePopup(const PopupParams& params) = 0;
+    // Sets image, screen position and size (screenRect), and one opacity for the whole window.
+    virtual void UpdatePopup(WindowId popup, const Surface& image, const TRect& screenRect, uint8_t opacity) = 0;
+
+    // Events and time. NextEvent takes one pending event without blocking. Wait blocks until an
+    // event is pending or the deadline (monotonic) has come; no deadline: until an event.
+    virtual bool NextEvent(Event& out) = 0;
+    virtual void Wait(std::optional<TimeMs> deadline) = 0;
+    virtual TimeMs Now() = 0;
+    // Sends what was drawn to the window system now.
+    virtual void Flush() = 0;
+};
+
+// The X11 backend, or none when no display can be opened (DISPLAY unset or unreachable).
+std::unique_ptr<Backend> CreateX11Backend();
+// The backend of the desktop this program runs on (X11), or none when there is no display.
+std::unique_ptr<Backend> CreateDisplayBackend();
+
+}  // namespace plat

@@ -1,0 +1,85 @@
+#pragma once
+// The headless backend: windows are pixel buffers, input is injected by tests, and time is a
+// virtual clock that only moves when told to. Everything it is asked to do is recorded so that
+// tests can look at what a person would have seen: presented window content, popup frames.
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "platform/backend/Backend.h"
+
+namespace plat {
+
+class HeadlessBackend : public Backend {
+public:
+    HeadlessBackend();
+    ~HeadlessBackend() override;
+
+    // ---- what was asked of it
+    struct Window {
+        WindowParams params;
+        bool shown = false;
+        bool destroyed = false;
+        Surface screen;        // what has been presented
+        int presents = 0;
+    };
+    struct PopupFrame {
+        WindowId popup;
+        TRect rect;            // on the screen
+        uint8_t opacity;
+        Surface image;
+        TimeMs time;
+    };
+    struct Popup {
+        PopupParams params;
+        bool destroyed = false;
+        std::vector<PopupFrame> frames;
+    };
+    const Window* FindWindow(WindowId id) const;
+    const Popup* FindPopup(WindowId id) const;
+    const std::map<WindowId, Popup>& Popups() const { return FPopups; }
+    // Popups created and not yet destroyed.
+    int LivePopups() const;
+    int LiveWindows() const;
+    // Every popup frame of every popup, in the order they were set.
+    const std::vector<PopupFrame>& AllFrames() const { return FAllFrames; }
+    void ClearFrames() { FAllFrames.clear(); }
+
+    // ---- input and time
+    void Inject(Event e);             // stamped with the current virtual time
+    void SetTime(TimeMs now) { FNow = now; }
+    void Advance(TimeMs ms) { FNow += ms; }
+    bool HasPendingEvents() const { return !FQueue.empty(); }
+    TRect Desktop{0, 0, 1280, 1024};
+
+    // ---- Backend
+    WindowId CreateWindow(const WindowParams& params) override;
+    void ShowWindow(WindowId window, bool show) override;
+    void DestroyWindow(WindowId window) override;
+    void SetTitle(WindowId window, std::string_view title) override;
+    void Present(WindowId window, const Surface& buffer, const TRect& area) override;
+    TPoint ClientOrigin(WindowId window) override;
+    TRect DesktopRect() override { return Desktop; }
+    void Activate(WindowId window) override;
+    WindowId CreatePopup(const PopupParams& params) override;
+    void UpdatePopup(WindowId popup, const Surface& image, const TRect& screenRect, uint8_t opacity) override;
+    bool NextEvent(Event& out) override;
+    // Nothing else can happen while the loop waits: time jumps to the deadline, if any.
+    void Wait(std::optional<TimeMs> deadline) override;
+    TimeMs Now() override { return FNow; }
+    void Flush() override {}
+
+    WindowId ActiveWindow() const { return FActive; }
+
+private:
+    WindowId FNextId = 1;
+    TimeMs FNow = 0;
+    WindowId FActive = 0;
+    std::map<WindowId, Window> FWindows;
+    std::map<WindowId, Popup> FPopups;
+    std::map<WindowId, TRect> FPopupRects;
+    std::vector<PopupFrame> FAllFrames;
+    std::deque<Event> FQueue;
+};
+
+}  // namespace plat

@@ -1,0 +1,194 @@
+// The X11 backend: one display connection, the top-level windows and popups it made (keyed by
+// their X window id, which is the WindowId the layer sees), and the event loop's two halves,
+// NextEvent (never blocks) and Wait (poll() on the connection until an event or the deadline).
+#include <poll.h>
+
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <map>
+
+#include "platform/backend/Backend.h"
+#include "platform/backend/x11/X11Input.h"
+#include "platform/backend/x11/X11Popup.h"
+#include "platform/backend/x11/X11TopLevel.h"
+#include "platform/backend/x11/XConnection.h"
+
+namespace plat {
+
+namespace {
+
+using x11::XConnection;
+
+class X11Backend final : public Backend {
+public:
+    explicit X11Backend(std::unique_ptr<XConnection> x) : FX(std::move(x)), FInput(*FX) {
+        // A held key then gives repeated presses and one release, not release-press pairs.
+        Bool supported = False;
+        XkbSetDetectableAutoRepeat(FX->Dpy(), True, &supported);
+    }
+
+    ~X11Backend() override {
+        // Windows go before the connection they live on.
+        FPopups.clear();
+        FWindows.clear();
+    }
+
+    WindowId CreateWindow(const WindowParams& params) override {
+        auto window = std::make_unique<x11::TopLevel>(*FX, params);
+        const WindowId id = window->Handle();
+        FWindows.emplace(id, std::move(window));
+        return id;
+    }
+
+    void ShowWindow(WindowId id, bool show) override {
+        if (auto* window = TopLevelOf(id)) window->Show(show);
+    }
+
+    void DestroyWindow(WindowId id) override {
+        if (FPendingFocus == id) FPendingFocus = 0;
+        FWindows.erase(id);
+        FPopups.erase(id);
+    }
+
+    void SetTitle(WindowId id, std::string_view title) override {
+        if (auto* window = TopLevelOf(id)) window->SetTitle(title);
+    }
+
+    void Present(WindowId id, const Surface& buffer, const TRect& area) override {
+        if (auto* window = TopLevelOf(id)) window->Present(buffer, area);
+    }
+
+    TPoint ClientOrigin(WindowId id) override {
+        auto* window = TopLevelOf(id);
+        return window ? window->ClientOrigin() : TPoint{};
+    }
+
+    TRect DesktopRect() override;
+    void Activate(WindowId id) override;
+
+    WindowId CreatePopup(const PopupParams& params) override {
+        auto popup = std::make_unique<x11::Popup>(*FX, params);
+        const WindowId id = popup->Handle();
+        FPopups.emplace(id, std::move(popup));
+        return id;
+    }
+
+    void UpdatePopup(WindowId id, const Surface& image, const TRect& screenRect, uint8_t opacity) override {
+        if (auto found = FPopups.find(id); found != FPopups.end())
+            found->second->Update(image, screenRect, opacity);
+    }
+
+    bool NextEvent(Event& out) override;
+    void Wait(std::optional<TimeMs> deadline) override;
+
+    TimeMs Now() override {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return TimeMs(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+    }
+
+    void Flush() override { XFlush(FX->Dpy()); }
+
+private:
+    x11::TopLevel* TopLevelOf(WindowId id) {
+        auto found = FWindows.find(id);
+        return found == FWindows.end() ? nullptr : found->second.get();
+    }
+    bool Translate(const XEvent& event, Event& out);
+
+    std::unique_ptr<XConnection> FX;
+    x11::InputTranslator FInput;
+    std::map<WindowId, std::unique_ptr<x11::TopLevel>> FWindows;
+    std::map<WindowId, std::unique_ptr<x11::Popup>> FPopups;
+    WindowId FPendingFocus = 0;    // to be focused as soon as it is mapped
+};
+
+// The work area of the current desktop as the window manager publishes it, else the screen.
+TRect X11Backend::DesktopRect() {
+    const x11::Atoms& atoms = FX->XAtoms();
+    const std::vector<long> areas = FX->GetCardinals(FX->Root(), atoms.NetWorkarea);
+    const std::vector<long> current = FX->GetCardinals(FX->Root(), atoms.NetCurrentDesktop);
+    const size_t desktop = current.empty() ? 0 : size_t(current[0]);
+    if (areas.size() >= 4 * (desktop + 1)) {
+        const long* a = &areas[4 * desktop];
+        return {int32_t(a[0]), int32_t(a[1]), int32_t(a[0] + a[2]), int32_t(a[1] + a[3])};
+    }
+    return {0, 0, DisplayWidth(FX->Dpy(), FX->Screen()), DisplayHeight(FX->Dpy(), FX->Screen())};
+}
+
+// A window manager decides about activation and is asked with _NET_ACTIVE_WINDOW; the focus is
+// also set directly, which is all there is without one. A window that is not viewable yet
+// cannot take the focus: it gets it when its MapNotify arrives.
+void X11Backend::Activate(WindowId id) {
+    auto* window = TopLevelOf(id);
+    if (!window) return;
+    Display* dpy = FX->Dpy();
+    if (FX->WindowManagerRunning()) {
+        XEvent message{};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = window->Handle();
+        message.xclient.message_type = FX->XAtoms().NetActiveWindow;
+        message.xclient.format = 32;
+        message.xclient.data.l[0] = 1;  // the request comes from an application
+        message.xclient.data.l[1] = long(FInput.LastInputTime());
+        XSendEvent(dpy, FX->Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+    }
+    if (window->Viewable()) {
+        XSetInputFocus(dpy, window->Handle(), RevertToParent, CurrentTime);
+        FPendingFocus = 0;
+    } else {
+        FPendingFocus = id;
+    }
+}
+
+bool X11Backend::NextEvent(Event& out) {
+    Display* dpy = FX->Dpy();
+    // XPending reads what has arrived without blocking.
+    while (XPending(dpy) > 0) {
+        XEvent event;
+        XNextEvent(dpy, &event);
+        if (Translate(event, out)) return true;
+    }
+    return false;
+}
+
+bool X11Backend::Translate(const XEvent& event, Event& out) {
+    const WindowId id = event.xany.window;
+    if (!TopLevelOf(id)) return false;   // a popup, or a window destroyed meanwhile
+    if (event.type == MapNotify && FPendingFocus == id) {
+        XSetInputFocus(FX->Dpy(), event.xmap.window, RevertToParent, CurrentTime);
+        FPendingFocus = 0;
+        return false;
+    }
+    return FInput.Translate(event, id, Now(), out);
+}
+
+// Events already read into Xlib's queue never make the connection readable again, so the queue
+// is looked at before each poll. Data that completes no event (a reply, an error) is read and
+// the wait goes on.
+void X11Backend::Wait(std::optional<TimeMs> deadline) {
+    Display* dpy = FX->Dpy();
+    for (;;) {
+        if (XEventsQueued(dpy, QueuedAfterFlush) > 0) return;
+        int timeout = -1;
+        if (deadline) {
+            const TimeMs left = *deadline - Now();
+            if (left <= 0) return;
+            timeout = int(std::min<TimeMs>(left, INT_MAX));
+        }
+        pollfd fd{FX->Fd(), POLLIN, 0};
+        const int ready = poll(&fd, 1, timeout);
+        if (ready < 0 && errno != EINTR) return;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateX11Backend() {
+    auto connection = x11::XConnection::Open();
+    if (!connection) return nullptr;
+    return std::make_unique<X11Backend>(std::move(connection));
+}
+
+}  // namespace plat

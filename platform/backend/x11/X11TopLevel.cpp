@@ -1,0 +1,163 @@
+#include "platform/backend/x11/X11TopLevel.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>   // program_invocation_short_name
+#include <string>
+#include <vector>
+
+namespace plat::x11 {
+
+namespace {
+
+// The window manager hints of the Motif desktop, still read by current window managers to
+// decide which functions and title-bar buttons a window gets.
+struct MotifHints {
+    enum : long { Functions = 1, Decorations = 2 };
+    enum : long { FuncResize = 2, FuncMove = 4, FuncMinimize = 8, FuncMaximize = 16, FuncClose = 32 };
+    enum : long {
+        DecorBorder = 2, DecorResizeH = 4, DecorTitle = 8, DecorMenu = 16, DecorMinimize = 32,
+        DecorMaximize = 64,
+    };
+};
+
+}  // namespace
+
+TopLevel::TopLevel(XConnection& x, const WindowParams& params) : FX(x) {
+    const PixelVisual& visual = FX.Opaque();
+    XSetWindowAttributes attributes{};
+    // No background: the server leaves exposed areas alone and the layer presents its buffer.
+    attributes.background_pixmap = None;
+    attributes.border_pixel = 0;
+    attributes.colormap = visual.colormap;
+    attributes.event_mask = EventMask;
+    attributes.bit_gravity = NorthWestGravity;
+    const auto width = unsigned(std::max(params.clientWidth, 1));
+    const auto height = unsigned(std::max(params.clientHeight, 1));
+    FWindow = XCreateWindow(FX.Dpy(), FX.Root(), params.position.X, params.position.Y, width,
+                            height, 0, visual.depth, InputOutput, visual.visual,
+                            CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask | CWBitGravity,
+                            &attributes);
+
+    SetTitle(params.title);
+    SetClassAndProcess(params.className);
+    SetSizeHints(params);
+    SetMotifHints(params);
+    if (params.icon) SetIcon(*params.icon);
+
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(FX.Dpy(), FWindow, &hints);
+    Atom deleteWindow = FX.XAtoms().WmDeleteWindow;
+    XSetWMProtocols(FX.Dpy(), FWindow, &deleteWindow, 1);
+    const Atom type = FX.XAtoms().NetWmWindowTypeNormal;
+    FX.SetAtoms(FWindow, FX.XAtoms().NetWmWindowType, {&type, 1});
+}
+
+TopLevel::~TopLevel() { XDestroyWindow(FX.Dpy(), FWindow); }
+
+void TopLevel::Show(bool show) {
+    if (show)
+        XMapWindow(FX.Dpy(), FWindow);
+    else
+        XWithdrawWindow(FX.Dpy(), FWindow, FX.Screen());
+}
+
+void TopLevel::SetTitle(std::string_view title) {
+    FX.SetWmName(FWindow, title);
+    FX.SetUtf8(FWindow, FX.XAtoms().NetWmName, title);
+    FX.SetUtf8(FWindow, FX.XAtoms().NetWmIconName, title);
+}
+
+void TopLevel::Present(const Surface& buffer, const TRect& area) {
+    FX.PutPixels(FWindow, FX.Opaque().depth, buffer.Pixels(), buffer.Width(), buffer.Height(), area);
+}
+
+TPoint TopLevel::ClientOrigin() const {
+    int x = 0;
+    int y = 0;
+    ::Window child = None;
+    XTranslateCoordinates(FX.Dpy(), FWindow, FX.Root(), 0, 0, &x, &y, &child);
+    return {x, y};
+}
+
+bool TopLevel::Viewable() const {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(FX.Dpy(), FWindow, &attributes) && attributes.map_state == IsViewable;
+}
+
+// WM_CLASS groups windows on the desktop: the instance is the program's name, the class the one
+// the layer gives. _NET_WM_PID with WM_CLIENT_MACHINE lets the desktop find the process.
+void TopLevel::SetClassAndProcess(std::string_view className) {
+    std::string instance = program_invocation_short_name;
+    std::string klass = className.empty() ? instance : std::string(className);
+    XClassHint hint{instance.data(), klass.data()};
+    XSetClassHint(FX.Dpy(), FWindow, &hint);
+
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        char* list[] = {host};
+        XTextProperty machine{};
+        if (XStringListToTextProperty(list, 1, &machine)) {
+            XSetWMClientMachine(FX.Dpy(), FWindow, &machine);
+            XFree(machine.value);
+        }
+    }
+    const long pid = getpid();
+    FX.SetCardinals(FWindow, FX.XAtoms().NetWmPid, {&pid, 1});
+}
+
+// The frame's top-left goes where the layer says (north-west gravity); a fixed-size window has
+// its minimum and maximum at the client size.
+void TopLevel::SetSizeHints(const WindowParams& params) {
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition | PWinGravity;
+    hints.x = params.position.X;
+    hints.y = params.position.Y;
+    hints.win_gravity = NorthWestGravity;
+    if (params.fixedSize) {
+        hints.flags |= PMinSize | PMaxSize;
+        hints.min_width = hints.max_width = std::max(params.clientWidth, 1);
+        hints.min_height = hints.max_height = std::max(params.clientHeight, 1);
+    }
+    XSetWMNormalHints(FX.Dpy(), FWindow, &hints);
+}
+
+// Only windows that lose a button or resizing say so; the others keep the desktop's defaults.
+void TopLevel::SetMotifHints(const WindowParams& params) {
+    if (params.maximizeButton && params.minimizeButton && !params.fixedSize) return;
+    using M = MotifHints;
+    long functions = M::FuncMove | M::FuncClose;
+    long decorations = M::DecorBorder | M::DecorTitle | M::DecorMenu;
+    if (params.minimizeButton) {
+        functions |= M::FuncMinimize;
+        decorations |= M::DecorMinimize;
+    }
+    if (params.maximizeButton && !params.fixedSize) {
+        functions |= M::FuncMaximize;
+        decorations |= M::DecorMaximize;
+    }
+    if (!params.fixedSize) {
+        functions |= M::FuncResize;
+        decorations |= M::DecorResizeH;
+    }
+    const long hints[5] = {M::Functions | M::Decorations, functions, decorations, 0, 0};
+    XChangeProperty(FX.Dpy(), FWindow, FX.XAtoms().MotifWmHints, FX.XAtoms().MotifWmHints, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(hints), 5);
+}
+
+// _NET_WM_ICON: width, height, then the straight ARGB pixels, one CARDINAL each.
+void TopLevel::SetIcon(const Surface& icon) {
+    if (icon.Width() <= 0 || icon.Height() <= 0) return;
+    std::vector<long> values;
+    values.reserve(2 + icon.Pixels().size());
+    values.push_back(icon.Width());
+    values.push_back(icon.Height());
+    for (const Pixel p : icon.Pixels()) values.push_back(long(p));
+    FX.SetCardinals(FWindow, FX.XAtoms().NetWmIcon, values);
+}
+
+}  // namespace plat::x11

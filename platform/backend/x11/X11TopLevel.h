@@ -1,0 +1,41 @@
+#pragma once
+// A top-level window: created hidden with every property the desktop reads (title, class, fixed
+// size, buttons, icon, close protocol), then shown, retitled and presented into.
+#include <string_view>
+
+#include "platform/backend/Backend.h"
+#include "platform/backend/x11/XConnection.h"
+
+namespace plat::x11 {
+
+class TopLevel {
+public:
+    // The events the layer needs of a top-level window.
+    static constexpr long EventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
+                                      PointerMotionMask | EnterWindowMask | LeaveWindowMask |
+                                      KeyPressMask | KeyReleaseMask | FocusChangeMask |
+                                      StructureNotifyMask;
+
+    TopLevel(XConnection& x, const WindowParams& params);
+    ~TopLevel();
+    TopLevel(const TopLevel&) = delete;
+    TopLevel& operator=(const TopLevel&) = delete;
+
+    ::Window Handle() const { return FWindow; }
+    void Show(bool show);
+    void SetTitle(std::string_view title);
+    void Present(const Surface& buffer, const TRect& area);
+    TPoint ClientOrigin() const;
+    bool Viewable() const;
+
+private:
+    void SetClassAndProcess(std::string_view className);
+    void SetSizeHints(const WindowParams& params);
+    void SetMotifHints(const WindowParams& params);
+    void SetIcon(const Surface& icon);
+
+    XConnection& FX;
+    ::Window FWindow = None;
+};
+
+}  // namespace plat::x11

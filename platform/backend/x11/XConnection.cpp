@@ -1,0 +1,223 @@
+#include "platform/backend/x11/XConnection.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+#include <string>
+
+namespace plat::x11 {
+
+namespace {
+
+// Errors are expected and harmless here (a request on a window another client or the user has
+// just destroyed); Xlib's default handler would end the program. ORBEL_X11_DEBUG prints them.
+int ReportXError(Display* display, XErrorEvent* error) {
+    if (std::getenv("ORBEL_X11_DEBUG")) {
+        char text[128];
+        XGetErrorText(display, error->error_code, text, sizeof text);
+        std::fprintf(stderr, "X error: %s (request %u.%u, resource 0x%lx)\n", text,
+                     unsigned(error->request_code), unsigned(error->minor_code), error->resourceid);
+    }
+    return 0;
+}
+
+bool HasPixelLayout(const Visual* visual) {
+    return visual->c_class == TrueColor && visual->red_mask == 0xFF0000 &&
+           visual->green_mask == 0x00FF00 && visual->blue_mask == 0x0000FF;
+}
+
+std::optional<Visual*> MatchVisual(Display* display, int screen, int depth) {
+    XVisualInfo info;
+    if (!XMatchVisualInfo(display, screen, depth, TrueColor, &info) || !HasPixelLayout(info.visual))
+        return std::nullopt;
+    return info.visual;
+}
+
+// UTF-8 to ISO 8859-1 (the STRING encoding), or nothing when a code point does not fit or the
+// text is not valid UTF-8.
+std::optional<std::string> Utf8ToLatin1(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            out += char(lead);
+            continue;
+        }
+        // Code points 0x80..0xFF are the two-byte sequences with lead byte 0xC2 or 0xC3.
+        if ((lead != 0xC2 && lead != 0xC3) || i + 1 >= utf8.size()) return std::nullopt;
+        const auto next = static_cast<unsigned char>(utf8[++i]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        out += char(((lead & 0x03) << 6) | (next & 0x3F));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<XConnection> XConnection::Open() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return nullptr;
+    std::unique_ptr<XConnection> connection(new XConnection(display));
+    if (!connection->FindVisuals()) return nullptr;
+    return connection;
+}
+
+XConnection::XConnection(Display* display)
+    : FDisplay(display), FScreen(DefaultScreen(display)), FRoot(RootWindow(display, FScreen)) {
+    FPreviousErrorHandler = XSetErrorHandler(ReportXError);
+    InternAtoms();
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    FInputShapes = XShapeQueryExtension(display, &eventBase, &errorBase) &&
+                   XShapeQueryVersion(display, &major, &minor) && (major > 1 || minor >= 1);
+}
+
+XConnection::~XConnection() {
+    for (const auto& [depth, gc] : FGcs) XFreeGC(FDisplay, gc);
+    if (FOpaque.colormap != None && FOpaque.colormap != DefaultColormap(FDisplay, FScreen))
+        XFreeColormap(FDisplay, FOpaque.colormap);
+    if (FArgb) XFreeColormap(FDisplay, FArgb->colormap);
+    XCloseDisplay(FDisplay);
+    XSetErrorHandler(FPreviousErrorHandler);
+}
+
+void XConnection::InternAtoms() {
+    const std::string screen = std::to_string(FScreen);
+    const std::string cmOwner = "_NET_WM_CM_S" + screen;
+    const std::string wmOwner = "WM_S" + screen;
+    const struct {
+        const char* name;
+        Atom Atoms::*member;
+    } table[] = {
+        {"WM_PROTOCOLS", &Atoms::WmProtocols},
+        {"WM_DELETE_WINDOW", &Atoms::WmDeleteWindow},
+        {"UTF8_STRING", &Atoms::Utf8String},
+        {"_NET_WM_NAME", &Atoms::NetWmName},
+        {"_NET_WM_ICON_NAME", &Atoms::NetWmIconName},
+        {"_NET_WM_ICON", &Atoms::NetWmIcon},
+        {"_NET_WM_PID", &Atoms::NetWmPid},
+        {"_NET_WM_WINDOW_TYPE", &Atoms::NetWmWindowType},
+        {"_NET_WM_WINDOW_TYPE_NORMAL", &Atoms::NetWmWindowTypeNormal},
+        {"_NET_WM_WINDOW_TYPE_TOOLTIP", &Atoms::NetWmWindowTypeTooltip},
+        {"_NET_WM_STATE", &Atoms::NetWmState},
+        {"_NET_WM_STATE_ABOVE", &Atoms::NetWmStateAbove},
+        {"_NET_WM_STATE_SKIP_TASKBAR", &Atoms::NetWmStateSkipTaskbar},
+        {"_NET_WM_STATE_SKIP_PAGER", &Atoms::NetWmStateSkipPager},
+        {"_NET_WM_WINDOW_OPACITY", &Atoms::NetWmWindowOpacity},
+        {"_NET_ACTIVE_WINDOW", &Atoms::NetActiveWindow},
+        {"_NET_WORKAREA", &Atoms::NetWorkarea},
+        {"_NET_CURRENT_DESKTOP", &Atoms::NetCurrentDesktop},
+        {cmOwner.c_str(), &Atoms::NetWmCmOwner},
+        {wmOwner.c_str(), &Atoms::WmOwner},
+        {"_MOTIF_WM_HINTS", &Atoms::MotifWmHints},
+    };
+    constexpr int count = int(std::size(table));
+    char* names[count];
+    Atom atoms[count];
+    for (int i = 0; i < count; ++i) names[i] = const_cast<char*>(table[i].name);
+    XInternAtoms(FDisplay, names, count, False, atoms);
+    for (int i = 0; i < count; ++i) FAtoms.*(table[i].member) = atoms[i];
+}
+
+// Pixels are 0xAARRGGBB words; the backend draws them straight when the visual has that layout.
+bool XConnection::FindVisuals() {
+    Visual* defaultVisual = DefaultVisual(FDisplay, FScreen);
+    if (DefaultDepth(FDisplay, FScreen) == 24 && HasPixelLayout(defaultVisual)) {
+        FOpaque = {defaultVisual, 24, DefaultColormap(FDisplay, FScreen)};
+    } else if (auto visual = MatchVisual(FDisplay, FScreen, 24)) {
+        FOpaque = {*visual, 24, XCreateColormap(FDisplay, FRoot, *visual, AllocNone)};
+    } else {
+        return false;
+    }
+    if (auto visual = MatchVisual(FDisplay, FScreen, 32))
+        FArgb = PixelVisual{*visual, 32, XCreateColormap(FDisplay, FRoot, *visual, AllocNone)};
+    return true;
+}
+
+bool XConnection::SelectionOwned(Atom selection) const {
+    return XGetSelectionOwner(FDisplay, selection) != None;
+}
+
+GC XConnection::GcFor(Drawable drawable, int depth) {
+    if (auto found = FGcs.find(depth); found != FGcs.end()) return found->second;
+    XGCValues values{};
+    values.graphics_exposures = False;
+    GC gc = XCreateGC(FDisplay, drawable, GCGraphicsExposures, &values);
+    FGcs.emplace(depth, gc);
+    return gc;
+}
+
+void XConnection::PutPixels(Drawable drawable, int depth, std::span<const Pixel> pixels,
+                            int32_t width, int32_t height, const TRect& area, int32_t dx,
+                            int32_t dy) {
+    const TRect part = area.Intersect({0, 0, width, height});
+    if (part.IsEmpty() || pixels.size() < size_t(width) * size_t(height)) return;
+    // An image header over the caller's memory: Xlib reads the rows from there, nothing is copied.
+    XImage image{};
+    image.width = width;
+    image.height = height;
+    image.format = ZPixmap;
+    image.data = reinterpret_cast<char*>(const_cast<Pixel*>(pixels.data()));
+    image.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = image.byte_order;
+    image.bitmap_pad = 32;
+    image.depth = depth;
+    image.bytes_per_line = width * int(sizeof(Pixel));
+    image.bits_per_pixel = 32;
+    image.red_mask = 0xFF0000;
+    image.green_mask = 0x00FF00;
+    image.blue_mask = 0x0000FF;
+    if (!XInitImage(&image)) return;
+    XPutImage(FDisplay, drawable, GcFor(drawable, depth), &image, part.Left, part.Top,
+              part.Left + dx, part.Top + dy, unsigned(part.Width()), unsigned(part.Height()));
+}
+
+void XConnection::SetCardinals(::Window w, Atom property, std::span<const long> values) {
+    XChangeProperty(FDisplay, w, property, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.data()), int(values.size()));
+}
+
+void XConnection::SetAtoms(::Window w, Atom property, std::span<const Atom> values) {
+    XChangeProperty(FDisplay, w, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.data()), int(values.size()));
+}
+
+void XConnection::SetUtf8(::Window w, Atom property, std::string_view text) {
+    XChangeProperty(FDisplay, w, property, FAtoms.Utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+}
+
+// STRING (ISO 8859-1) when the title fits, else UTF8_STRING, which Xlib's text property
+// functions and window managers read as well.
+void XConnection::SetWmName(::Window w, std::string_view utf8) {
+    const std::optional<std::string> latin1 = Utf8ToLatin1(utf8);
+    const std::string_view text = latin1 ? std::string_view(*latin1) : utf8;
+    XChangeProperty(FDisplay, w, XA_WM_NAME, latin1 ? XA_STRING : FAtoms.Utf8String, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),
+                    int(text.size()));
+}
+
+std::vector<long> XConnection::GetCardinals(::Window w, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(FDisplay, w, property, 0, 1 << 16, False, XA_CARDINAL, &type, &format,
+                           &count, &remaining, &data) == Success &&
+        type == XA_CARDINAL && format == 32) {
+        const auto* longs = reinterpret_cast<const long*>(data);
+        values.assign(longs, longs + count);
+    }
+    if (data) XFree(data);
+    return values;
+}
+
+}  // namespace plat::x11

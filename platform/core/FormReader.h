@@ -1,0 +1,40 @@
+#pragma once
+// The form description: a readable text that lists a component, its stored property values and
+// the components it holds, one `object Name: TClass ... end` block each:
+//
+//   object Form1: TForm1
+//     Caption = 'TOrbel Example'
+//     BorderIcons = [biSystemMenu, biMinimize]
+//     object Orbel1: TOrbel
+//       NormalColors.Gradient.StoredString = 'V•4•0•16644076•500•15523270•501•14930604•1000•15984337•'
+//     end
+//   end
+//
+// Values: integers (decimal with an optional sign, or $hex for a 32-bit pattern), quoted strings
+// ('' stands for a quote; #13 adds a character by its code point; parts written next to each
+// other or joined by + are concatenated), identifiers (False/True, enumeration names, named
+// constants such as clBtnFace, published method names for events) and sets [a, b]. The text
+// and its strings are UTF-8. A value `A.B.C = v` reaches C through the objects A and A.B that
+// the read side of A and B returns.
+//
+// Reading applies each component's values one at a time in stored order, after the component
+// has its owner (the root), its name, its root field and its parent. Every component the read
+// creates, and the root, get Loaded() once the whole text has been read. Any fault raises
+// EReadError naming the line and the property or object, and frees what the read created.
+#include <string>
+#include <string_view>
+
+class TComponent;
+
+// Reads the description into an existing root whose class name is the root object's class.
+void ReadComponentText(std::string_view text, TComponent* root);
+// Reads the description held in the named resource (EResNotFound when the program lacks it).
+void ReadComponentRes(std::string_view resourceName, TComponent* root);
+// Creates the root by its class name through the class registry, owned by `owner`, and reads
+// the description into it. On failure the root is freed as well.
+TComponent* CreateComponentFromText(std::string_view text, TComponent* owner);
+
+// Writes the root and the components it owns, each nested under the object its
+// GetParentComponent names (under the root when none), with the values that differ from their
+// declared defaults, in publication order. Reading the text back gives the same values.
+std::string WriteComponentText(TComponent* root);

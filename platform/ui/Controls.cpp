@@ -1,0 +1,432 @@
+// Sections: TControl - TWinControl - TCustomControl - published properties
+#include "platform/ui/Controls.h"
+
+#include <algorithm>
+
+#include "platform/core/Exceptions.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/WindowSystem.h"
+
+using plat::WS;
+
+// ---- TControl ---------------------------------------------------------------------------------
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {}
+
+TControl::~TControl() {
+    SetState(csDestroying, true);
+    if (plat::HasWindowSystem()) WS().ForgetControl(this);
+    if (FParent) FParent->RemoveControl(this);
+}
+
+void TControl::SetParent(TWinControl* AParent) {
+    if (AParent == FParent) return;
+    if (AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+    if (FParent) FParent->RemoveControl(this);
+    if (AParent) AParent->InsertControl(this);
+}
+
+void TControl::SetParentComponent(TComponent* Value) {
+    if (auto* parent = dynamic_cast<TWinControl*>(Value)) SetParent(parent);
+}
+
+TComponent* TControl::GetParentComponent() const { return FParent; }
+
+void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+    if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
+    if (FParent && Showing()) FParent->Invalidate();  // uncover the old place
+    FLeft = ALeft;
+    FTop = ATop;
+    FWidth = AWidth;
+    FHeight = AHeight;
+    BoundsChanged();
+    OnResize(this);
+}
+
+bool TControl::Showing() const {
+    for (const TControl* c = this; c; c = c->FParent)
+        if (!c->FVisible) return false;
+    return true;
+}
+
+void TControl::SetVisible(bool Value) {
+    if (FVisible == Value) return;
+    FVisible = Value;
+    VisibleChanged();
+}
+
+void TControl::VisibleChanged() {
+    if (FParent) FParent->Invalidate();
+}
+
+void TControl::SetEnabled(bool Value) {
+    FEnabled = Value;
+    Invalidate();
+}
+
+TColor TControl::Color() const {
+    return FParentColor && FParent ? FParent->Color() : FColor;
+}
+
+void TControl::SetColor(TColor Value) {
+    FColor = Value;
+    FParentColor = false;
+    Invalidate();
+}
+
+void TControl::SetParentColor(bool Value) {
+    FParentColor = Value;
+    Invalidate();
+}
+
+TFont* TControl::Font() const {
+    return FParentFont && FParent ? FParent->Font() : FFont.get();
+}
+
+void TControl::SetText(const std::string& Value) {
+    FText = Value;
+    Invalidate();
+}
+
+LRESULT TControl::Perform(uint32_t Msg, WPARAM WParam, LPARAM LParam) {
+    TMessage m{Msg, WParam, LParam, 0};
+    WndProc(m);
+    return m.Result;
+}
+
+void TControl::WndProc(TMessage& Message) { Dispatch(Message); }
+
+void TControl::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+    case WM_LBUTTONDOWN: return ButtonMessage(Message, mbLeft, true, false);
+    case WM_LBUTTONDBLCLK: return ButtonMessage(Message, mbLeft, true, true);
+    case WM_LBUTTONUP: return ButtonMessage(Message, mbLeft, false, false);
+    case WM_RBUTTONDOWN: return ButtonMessage(Message, mbRight, true, false);
+    case WM_RBUTTONDBLCLK: return ButtonMessage(Message, mbRight, true, true);
+    case WM_RBUTTONUP: return ButtonMessage(Message, mbRight, false, false);
+    case WM_MBUTTONDOWN: return ButtonMessage(Message, mbMiddle, true, false);
+    case WM_MBUTTONDBLCLK: return ButtonMessage(Message, mbMiddle, true, true);
+    case WM_MBUTTONUP: return ButtonMessage(Message, mbMiddle, false, false);
+    case WM_MOUSEMOVE:
+        MouseMove(static_cast<TShiftState>(Message.WParam), LParamX(Message.LParam), LParamY(Message.LParam));
+        return;
+    default: TComponent::Dispatch(Message);
+    }
+}
+
+// A left press captures the pointer until its release; a left double click fires OnDblClick
+// just before the press.
+void TControl::ButtonMessage(TMessage& Message, TMouseButton Button, bool down, bool doubleClick) {
+    auto shift = static_cast<TShiftState>(Message.WParam);
+    const int x = LParamX(Message.LParam), y = LParamY(Message.LParam);
+    if (down) {
+        if (Button == mbLeft && (ControlStyle & csCaptureMouse)) SetMouseCapture(true);
+        if (doubleClick) {
+            shift |= plat::ssDouble;
+            if (Button == mbLeft) DblClick();
+        }
+        MouseDown(Button, shift, x, y);
+    } else {
+        if (Button == mbLeft && (ControlStyle & csCaptureMouse)) SetMouseCapture(false);
+        MouseUp(Button, shift, x, y);
+    }
+}
+
+void TControl::MouseDown(TMouseButton, TShiftState, int, int) {}
+void TControl::MouseUp(TMouseButton, TShiftState, int, int) {}
+void TControl::MouseMove(TShiftState, int, int) { OnMouseMove(this); }
+
+TPoint TControl::OriginInForm() const {
+    TPoint p;
+    for (const TControl* c = this; c && c->FParent; c = c->FParent) {
+        p.X += c->FLeft;
+        p.Y += c->FTop;
+    }
+    return p;
+}
+
+TPoint TControl::ClientToScreen(TPoint p) const {
+    const TControl* top = this;
+    while (top->FParent) top = top->FParent;
+    const TPoint origin = OriginInForm();
+    auto* form = dynamic_cast<const TWinControl*>(top);
+    if (!form || !form->HandleAllocated()) return {p.X + origin.X, p.Y + origin.Y};
+    return ::ClientToScreen(const_cast<TWinControl*>(form)->Handle(), {p.X + origin.X, p.Y + origin.Y});
+}
+
+bool TControl::MouseCapture() const {
+    auto* self = dynamic_cast<const TWinControl*>(this);
+    return self && self->HandleAllocated() && GetCapture() == const_cast<TWinControl*>(self)->Handle();
+}
+
+void TControl::SetMouseCapture(bool Value) {
+    auto* self = dynamic_cast<TWinControl*>(this);
+    if (!self) return;
+    if (Value) ::SetCapture(self->Handle());
+    else if (MouseCapture()) ::ReleaseCapture();
+}
+
+void TControl::Invalidate() {
+    if (FParent) FParent->Invalidate();
+}
+
+// ---- TWinControl ------------------------------------------------------------------------------
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+
+TWinControl::~TWinControl() {
+    SetState(csDestroying, true);
+    if (TCustomForm* form = GetParentForm(this); form && form != this) form->ControlDestroying(this);
+    // Children still on this control go with it, the last first.
+    while (!FWinControls.empty() || !FControls.empty()) {
+        TControl* child = !FWinControls.empty() ? static_cast<TControl*>(FWinControls.back()) : FControls.back();
+        RemoveControl(child);
+        delete child;
+    }
+    DestroyHandle();
+}
+
+HWND TWinControl::Handle() {
+    if (!FHandle) CreateWnd();
+    return FHandle;
+}
+
+void TWinControl::CreateWnd() {
+    if (!Parent()) throw EInvalidOperation(Format(SParentRequired, {Name()}));
+    HWND parent = Parent()->Handle();
+    FHandle = WS().CreateControlWindow(this, parent, BoundsRect(), Visible());
+    // The window exists: the control hears of it through its message map.
+    Perform(WM_CREATE);
+}
+
+void TWinControl::DestroyHandle() {
+    if (!FHandle) return;
+    for (TWinControl* child : FWinControls) child->DestroyHandle();
+    HWND h = FHandle;
+    FHandle = nullptr;
+    if (plat::HasWindowSystem()) WS().Destroy(h);
+}
+
+void TWinControl::RecreateWnd() {
+    if (!FHandle) return;
+    // Children are re-created with it, as their windows lie inside this one.
+    std::vector<TWinControl*> hadWindows;
+    for (TWinControl* child : FWinControls)
+        if (child->HandleAllocated()) hadWindows.push_back(child);
+    DestroyHandle();
+    Handle();
+    for (TWinControl* child : hadWindows) child->Handle();
+    Invalidate();
+}
+
+TControl* TWinControl::Controls(int index) const {
+    const auto i = static_cast<size_t>(index);
+    if (index < 0 || i >= FControls.size() + FWinControls.size()) throw ERangeError(SRangeError);
+    return i < FControls.size() ? FControls[i] : FWinControls[i - FControls.size()];
+}
+
+void TWinControl::InsertControl(TControl* control) {
+    control->FParent = this;
+    if (auto* win = dynamic_cast<TWinControl*>(control)) {
+        FWinControls.push_back(win);
+        FTabList.push_back(win);
+    } else {
+        FControls.push_back(control);
+    }
+    if (HandleAllocated()) {
+        if (auto* win = dynamic_cast<TWinControl*>(control); win && win->Showing()) win->Handle();
+        control->Invalidate();
+    }
+}
+
+void TWinControl::RemoveControl(TControl* control) {
+    if (control->FParent != this) return;
+    if (auto* win = dynamic_cast<TWinControl*>(control)) {
+        win->DestroyHandle();
+        std::erase(FWinControls, win);
+        std::erase(FTabList, win);
+    } else {
+        std::erase(FControls, control);
+    }
+    control->FParent = nullptr;
+    if (HandleAllocated() && !Has(csDestroying)) Invalidate();
+}
+
+int TWinControl::TabOrder() const {
+    if (!Parent()) return -1;
+    const auto& list = Parent()->FTabList;
+    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+// A tab order beyond the last puts the control last.
+void TWinControl::SetTabOrder(int Value) {
+    if (!Parent()) return;
+    auto& list = Parent()->FTabList;
+    std::erase(list, this);
+    const auto at = static_cast<size_t>(std::clamp(Value, 0, static_cast<int>(list.size())));
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
+}
+
+std::vector<TWinControl*> TWinControl::TabList() const { return FTabList; }
+
+bool TWinControl::Focused() const { return FHandle && GetFocus() == FHandle; }
+
+bool TWinControl::CanFocus() const {
+    for (const TControl* c = this; c; c = c->Parent())
+        if (!c->Visible() || !c->TControl::Enabled()) return false;
+    return true;
+}
+
+void TWinControl::SetFocus() {
+    if (TCustomForm* form = GetParentForm(this)) form->FocusControl(this);
+    else ::SetFocus(Handle());
+}
+
+void TWinControl::WndProc(TMessage& Message) {
+    // The form keeps track of its active control before the control hears of its focus.
+    if (Message.Msg == WM_SETFOCUS) {
+        if (TCustomForm* form = GetParentForm(this); form && form != this) form->SetFocusedControl(this);
+    }
+    TControl::WndProc(Message);
+}
+
+void TWinControl::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+        auto key = static_cast<uint16_t>(Message.WParam);
+        KeyDown(key, static_cast<TShiftState>(Message.LParam));
+        return;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+        auto key = static_cast<uint16_t>(Message.WParam);
+        KeyUp(key, static_cast<TShiftState>(Message.LParam));
+        return;
+    }
+    default: TControl::Dispatch(Message);
+    }
+}
+
+void TWinControl::DefaultHandler(TMessage& Message) {
+    switch (Message.Msg) {
+    case WM_ERASEBKGND: {
+        // The platform's erase: the client area in the control's colour.
+        if (!FHandle) return;
+        plat::WindowDC dc(*WS().BufferOf(FHandle));
+        WS().PrepareDC(FHandle, dc);
+        dc.FillRect(ClientRect(), Color());
+        WS().MarkDirty(FHandle);
+        Message.Result = 1;
+        return;
+    }
+    default: Message.Result = DefWindowProcA(FHandle, Message.Msg, Message.WParam, Message.LParam);
+    }
+}
+
+void TWinControl::KeyDown(uint16_t&, TShiftState) {}
+void TWinControl::KeyUp(uint16_t&, TShiftState) {}
+
+void TWinControl::Invalidate() {
+    if (FHandle) WS().Invalidate(FHandle);
+}
+
+void TWinControl::BoundsChanged() {
+    if (FHandle) WS().SetBounds(FHandle, BoundsRect());
+    Invalidate();
+}
+
+void TWinControl::VisibleChanged() {
+    if (Visible() && Parent() && Parent()->HandleAllocated()) Handle();
+    if (FHandle) WS().SetVisible(FHandle, Visible());
+    TControl::VisibleChanged();
+}
+
+// ---- TCustomControl ---------------------------------------------------------------------------
+
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {}
+
+TCustomControl::~TCustomControl() = default;
+
+TCanvas* TCustomControl::Canvas() {
+    HWND h = Handle();
+    if (!FDC || &FDC->Surface() != WS().BufferOf(h)) {
+        FDC = std::make_unique<plat::WindowDC>(*WS().BufferOf(h));
+        FCanvas->SetHandle(FDC.get());
+    }
+    WS().PrepareDC(h, *FDC);
+    // What is drawn now is presented when the loop goes idle.
+    WS().MarkDirty(h);
+    return FCanvas.get();
+}
+
+void TCustomControl::Dispatch(TMessage& Message) {
+    if (Message.Msg == WM_PAINT) {
+        Paint();
+        return;
+    }
+    TWinControl::Dispatch(Message);
+}
+
+TCustomForm* GetParentForm(const TControl* control) {
+    while (control && control->Parent()) control = control->Parent();
+    return dynamic_cast<TCustomForm*>(const_cast<TControl*>(control));
+}
+
+// ---- Published properties ---------------------------------------------------------------------
+
+const plat::ClassInfo& TControl::StaticClassInfo() {
+    using P = plat::Props<TControl>;
+    static const plat::ClassInfo info{
+        "TControl",
+        &TComponent::StaticClassInfo(),
+        {
+            P::Int("Left", [](TControl& c) { return c.Left(); }, [](TControl& c, int64_t v) { c.SetLeft(int32_t(v)); }),
+            P::Int("Top", [](TControl& c) { return c.Top(); }, [](TControl& c, int64_t v) { c.SetTop(int32_t(v)); }),
+            P::Int("Width", [](TControl& c) { return c.Width(); },
+                   [](TControl& c, int64_t v) { c.SetWidth(int32_t(v)); }),
+            P::Int("Height", [](TControl& c) { return c.Height(); },
+                   [](TControl& c, int64_t v) { c.SetHeight(int32_t(v)); }),
+            P::String("Caption", [](TControl& c) { return c.Caption(); },
+                      [](TControl& c, const std::string& v) { c.SetText(v); }),
+            P::Int("Color", [](TControl& c) { return c.Color(); },
+                   [](TControl& c, int64_t v) { c.SetColor(static_cast<TColor>(v)); }, clWindow, ColorIdents()),
+            P::Bool("ParentColor", [](TControl& c) { return c.ParentColor(); },
+                    [](TControl& c, int64_t v) { c.SetParentColor(v != 0); }, true),
+            P::Object("Font", [](TControl& c) { return c.FontForWriting(); }),
+            P::Bool("ParentFont", [](TControl& c) { return c.ParentFont(); },
+                    [](TControl& c, int64_t v) { c.SetParentFont(v != 0); }, true),
+            P::Bool("Enabled", [](TControl& c) { return c.Enabled(); },
+                    [](TControl& c, int64_t v) { c.SetEnabled(v != 0); }, true),
+            P::Bool("Visible", [](TControl& c) { return c.Visible(); },
+                    [](TControl& c, int64_t v) { c.SetVisible(v != 0); }, true),
+            P::Event("OnClick", &TControl::OnClick),
+            P::Event("OnDblClick", &TControl::OnDblClick),
+            P::Event("OnMouseMove", &TControl::OnMouseMove),
+            P::Event("OnResize", &TControl::OnResize),
+        },
+    };
+    return info;
+}
+
+const plat::ClassInfo& TWinControl::StaticClassInfo() {
+    using P = plat::Props<TWinControl>;
+    static const plat::ClassInfo info{
+        "TWinControl",
+        &TControl::StaticClassInfo(),
+        {
+            P::Int("TabOrder", [](TWinControl& c) { return c.TabOrder(); },
+                   [](TWinControl& c, int64_t v) { c.SetTabOrder(int(v)); }, -1),
+            P::Bool("TabStop", [](TWinControl& c) { return c.TabStop(); },
+                    [](TWinControl& c, int64_t v) { c.SetTabStop(v != 0); }, false),
+            P::Event("OnEnter", &TWinControl::OnEnter),
+            P::Event("OnExit", &TWinControl::OnExit),
+        },
+    };
+    return info;
+}
+
+const plat::ClassInfo& TCustomControl::StaticClassInfo() {
+    static const plat::ClassInfo info{"TCustomControl", &TWinControl::StaticClassInfo(), {}};
+    return info;
+}

@@ -1,0 +1,296 @@
+// Sections: TCustomForm - focus and navigation - TApplication - published properties
+#include "platform/ui/Forms.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/FormReader.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/ui/WindowSystem.h"
+
+using plat::WS;
+
+// ---- TCustomForm ------------------------------------------------------------------------------
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
+    SetColor(clBtnFace);
+    SetVisible(false);
+}
+
+TCustomForm::~TCustomForm() = default;
+
+void TCustomForm::SetText(const std::string& Value) {
+    TWinControl::SetText(Value);
+    if (HandleAllocated()) WS().SetTitle(FHandle, Value);
+}
+
+TPoint TCustomForm::ShowPosition() {
+    if (Position != poDesktopCenter && Position != poScreenCenter && Position != poMainFormCenter &&
+        Position != poOwnerFormCenter)
+        return {Left(), Top()};
+    const TRect desk = WS().GetBackend().DesktopRect();
+    return {desk.Left + (desk.Width() - Width()) / 2, desk.Top + (desk.Height() - Height()) / 2};
+}
+
+// A form's window is a top-level window of its own; its client area is the form's size.
+void TCustomForm::CreateWnd() {
+    plat::WindowParams params;
+    params.title = Caption();
+    params.clientWidth = Width();
+    params.clientHeight = Height();
+    params.position = ShowPosition();
+    params.fixedSize = BorderStyle != bsSizeable && BorderStyle != bsSizeToolWin;
+    params.maximizeButton = (BorderIcons & (1 << biMaximize)) != 0 && !params.fixedSize;
+    params.minimizeButton = (BorderIcons & (1 << biMinimize)) != 0;
+    if (Application && Application->Icon.Width() > 0) params.icon = &Application->Icon;
+    params.className = Application ? Application->Title : std::string(ClassName());
+    const TRect client{params.position.X, params.position.Y, params.position.X + Width(), params.position.Y + Height()};
+    FHandle = WS().CreateTopLevel(this, params, client);
+    Perform(WM_CREATE);
+}
+
+void TCustomForm::Show() {
+    HWND h = Handle();
+    SetVisible(true);
+    WS().SetVisible(h, true);
+    WS().Invalidate(h);
+    if (h->native) WS().GetBackend().Activate(h->native);
+}
+
+void TCustomForm::Close() {
+    OnClose(this);
+    if (Application && Application->MainForm() == this) Application->Terminate();
+    SetVisible(false);
+    if (HandleAllocated()) WS().SetVisible(FHandle, false);
+}
+
+void TCustomForm::Dispatch(TMessage& Message) {
+    if (Message.Msg == WM_PAINT) return Paint();
+    TWinControl::Dispatch(Message);
+}
+
+// The form's background is its erase; it paints nothing else of its own.
+void TCustomForm::Paint() {}
+
+void TCustomForm::InitInheritedComponent() {
+    std::string name(ClassName());
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ReadComponentRes(name, this);
+}
+
+// ---- Focus and navigation ---------------------------------------------------------------------
+
+void TCustomForm::SetFocusedControl(TWinControl* control) {
+    if (FActiveControl == control) return;
+    TWinControl* previous = FActiveControl;
+    FActiveControl = control;
+    if (previous) previous->OnExit(previous);
+    if (control) control->OnEnter(control);
+}
+
+void TCustomForm::ControlDestroying(TWinControl* control) {
+    if (FActiveControl == control) FActiveControl = nullptr;
+}
+
+void TCustomForm::FocusControl(TWinControl* control) {
+    if (control && control->CanFocus()) ::SetFocus(control->Handle());
+}
+
+void TCustomForm::Activated(bool active) {
+    if (!active) return;
+    if (FActiveControl && FActiveControl->CanFocus()) ::SetFocus(FActiveControl->Handle());
+    else ::SetFocus(Handle());
+}
+
+namespace {
+
+// The windowed controls of a container in tab order, each followed by its own.
+void TabOrderList(const TWinControl* container, std::vector<TWinControl*>& out) {
+    for (TWinControl* child : container->TabList()) {
+        out.push_back(child);
+        TabOrderList(child, out);
+    }
+}
+
+}  // namespace
+
+TWinControl* TCustomForm::FindNextControl(TWinControl* current, bool forward, bool checkTabStop) const {
+    std::vector<TWinControl*> list;
+    TabOrderList(this, list);
+    if (list.empty()) return nullptr;
+    const auto n = static_cast<std::ptrdiff_t>(list.size());
+    auto at = std::find(list.begin(), list.end(), current) - list.begin();
+    if (at == n) at = forward ? -1 : n;
+    for (std::ptrdiff_t step = 1; step <= n; ++step) {
+        const auto i = ((forward ? at + step : at - step) % n + n) % n;
+        TWinControl* c = list[static_cast<size_t>(i)];
+        if (c != current && c->CanFocus() && (!checkTabStop || c->TabStop())) return c;
+    }
+    return nullptr;
+}
+
+void TCustomForm::SelectNext(TWinControl* current, bool forward, bool checkTabStop) {
+    if (TWinControl* next = FindNextControl(current, forward, checkTabStop)) FocusControl(next);
+}
+
+// Tab and Shift+Tab move through the controls whose TabStop is set, in tab order across
+// containers; the arrows move to the previous or next control within the same parent, wrapping
+// around, whatever its TabStop.
+bool TCustomForm::DialogKey(uint16_t key, TShiftState shift) {
+    if (shift & (plat::ssCtrl | plat::ssAlt)) return false;
+    TWinControl* current = FActiveControl && FActiveControl->Focused() ? FActiveControl : nullptr;
+    switch (key) {
+    case plat::VK_TAB: SelectNext(current, (shift & plat::ssShift) == 0, true); return true;
+    case plat::VK_LEFT:
+    case plat::VK_UP:
+    case plat::VK_RIGHT:
+    case plat::VK_DOWN: {
+        if (!current || !current->Parent()) return true;
+        std::vector<TWinControl*> siblings;
+        for (TWinControl* c : current->Parent()->TabList())
+            if (c == current || c->CanFocus()) siblings.push_back(c);
+        const auto n = static_cast<std::ptrdiff_t>(siblings.size());
+        const auto at = std::find(siblings.begin(), siblings.end(), current) - siblings.begin();
+        const bool forward = key == plat::VK_RIGHT || key == plat::VK_DOWN;
+        FocusControl(siblings[static_cast<size_t>(((forward ? at + 1 : at - 1) % n + n) % n)]);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// ---- TApplication -----------------------------------------------------------------------------
+
+namespace {
+TApplication* CreateApplication() {
+    plat::HasWindowSystem();  // the window system's holder outlives the application
+    static TApplication application(nullptr);
+    return &application;
+}
+}  // namespace
+
+TApplication* Application = CreateApplication();
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
+
+TApplication::~TApplication() {
+    // Forms go first, while the window system they live in is still there.
+    DestroyComponents();
+}
+
+void TApplication::Initialize() {
+    if (std::getenv("ORBEL_HEADLESS")) {
+        plat::InstallWindowSystem(std::make_unique<plat::HeadlessBackend>());
+        return;
+    }
+    std::unique_ptr<plat::Backend> display = plat::CreateDisplayBackend();
+    if (!display) throw Exception("Cannot open the display: no X server is reachable (is DISPLAY set?)");
+    plat::InstallWindowSystem(std::move(display));
+}
+
+void TApplication::AddForm(TCustomForm* form) {
+    if (!FMainForm) FMainForm = form;
+    form->HandleNeeded();
+}
+
+void TApplication::Run() {
+    if (!FMainForm) return;
+    WS().OnCloseRequest = [](HWND top) {
+        if (auto* form = dynamic_cast<TCustomForm*>(top->control)) form->Close();
+    };
+    FTerminated = false;
+    try {
+        FMainForm->Show();
+    } catch (const std::exception& e) {
+        HandleException(e);
+    }
+    while (!FTerminated) HandleMessage();
+}
+
+void TApplication::HandleMessage() {
+    try {
+        if (WS().ProcessOne()) return;
+        WS().Idle();
+        if (!FTerminated && !WS().ProcessOne()) WS().WaitForWork();
+    } catch (const std::exception& e) {
+        HandleException(e);
+    }
+}
+
+void TApplication::ProcessMessages() {
+    for (;;) {
+        try {
+            while (WS().ProcessOne()) {
+            }
+            WS().Idle();
+            return;
+        } catch (const std::exception& e) {
+            HandleException(e);
+        }
+    }
+}
+
+void TApplication::HandleException(const std::exception& e) { ShowException(e); }
+
+void TApplication::ShowException(const std::exception& e) {
+    auto* ours = dynamic_cast<const Exception*>(&e);
+    const std::string text = ours ? ours->Message() : e.what();
+    std::cerr << Title << ": " << text << std::endl;
+    if (ExceptionDisplay) ExceptionDisplay(Title, text);
+    else ShowMessageBox(Title, text);
+}
+
+// ---- Published properties ---------------------------------------------------------------------
+
+namespace {
+const plat::Ident kPositionIdents[] = {{"poDesigned", 0}, {"poDefault", 1}, {"poDefaultPosOnly", 2},
+                                       {"poDefaultSizeOnly", 3}, {"poScreenCenter", 4}, {"poDesktopCenter", 5},
+                                       {"poMainFormCenter", 6}, {"poOwnerFormCenter", 7}};
+const plat::Ident kBorderStyleIdents[] = {{"bsNone", 0}, {"bsSingle", 1}, {"bsSizeable", 2},
+                                          {"bsDialog", 3}, {"bsToolWindow", 4}, {"bsSizeToolWin", 5}};
+const plat::Ident kBorderIconIdents[] = {{"biSystemMenu", 0}, {"biMinimize", 1}, {"biMaximize", 2}, {"biHelp", 3}};
+}  // namespace
+
+const plat::ClassInfo& TCustomForm::StaticClassInfo() {
+    using P = plat::Props<TCustomForm>;
+    static const plat::ClassInfo info{
+        "TCustomForm",
+        &TWinControl::StaticClassInfo(),
+        {
+            P::Set("BorderIcons", kBorderIconIdents, [](TCustomForm& f) { return f.BorderIcons; },
+                   [](TCustomForm& f, int64_t v) { f.BorderIcons = static_cast<TBorderIcons>(v); }, 0b111),
+            P::Enum("BorderStyle", kBorderStyleIdents, [](TCustomForm& f) { return f.BorderStyle; },
+                    [](TCustomForm& f, int64_t v) { f.BorderStyle = static_cast<TFormBorderStyle>(v); }, bsSizeable),
+            P::Int("ClientHeight", [](TCustomForm& f) { return f.ClientHeight(); },
+                   [](TCustomForm& f, int64_t v) { f.SetClientHeight(int32_t(v)); }),
+            P::Int("ClientWidth", [](TCustomForm& f) { return f.ClientWidth(); },
+                   [](TCustomForm& f, int64_t v) { f.SetClientWidth(int32_t(v)); }),
+            P::Bool("KeyPreview", [](TCustomForm& f) { return f.KeyPreview; },
+                    [](TCustomForm& f, int64_t v) { f.KeyPreview = v != 0; }, false),
+            P::Bool("OldCreateOrder", [](TCustomForm& f) { return f.OldCreateOrder; },
+                    [](TCustomForm& f, int64_t v) { f.OldCreateOrder = v != 0; }),
+            P::Enum("Position", kPositionIdents, [](TCustomForm& f) { return f.Position; },
+                    [](TCustomForm& f, int64_t v) { f.Position = static_cast<TPosition>(v); }, poDesigned),
+            P::Int("PixelsPerInch", [](TCustomForm& f) { return f.PixelsPerInch; },
+                   [](TCustomForm& f, int64_t v) { f.PixelsPerInch = int32_t(v); }),
+            P::Int("TextHeight", [](TCustomForm& f) { return f.TextHeight; },
+                   [](TCustomForm& f, int64_t v) { f.TextHeight = int32_t(v); }),
+            P::Event("OnClose", &TCustomForm::OnClose),
+        },
+    };
+    return info;
+}
+
+const plat::ClassInfo& TForm::StaticClassInfo() {
+    static const plat::ClassInfo info{"TForm", &TCustomForm::StaticClassInfo(), {},
+                                      [](TComponent* owner) -> TComponent* { return new TForm(owner); }};
+    return info;
+}
+
+const plat::ClassInfo& TApplication::StaticClassInfo() {
+    static const plat::ClassInfo info{"TApplication", &TComponent::StaticClassInfo(), {}};
+    return info;
+}

@@ -1,0 +1,131 @@
+#pragma once
+// Forms and the application: TCustomForm / TForm (a top-level window with caption, fixed or
+// sizeable border, border icons, position, focus bookkeeping and keyboard navigation) and
+// TApplication (initialisation, form creation, the message loop, the exception display).
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Controls.h"
+
+enum TPosition : uint8_t { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
+                           poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
+enum TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TBorderIcon : uint8_t { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = uint8_t;  // bits 1 << TBorderIcon
+
+class TCustomForm : public TWinControl {
+public:
+    ORBEL_PUBLISHED(TCustomForm)
+
+    explicit TCustomForm(TComponent* AOwner);
+    ~TCustomForm() override;
+
+    void SetClientWidth(int32_t v) { SetBounds(Left(), Top(), v, Height()); }
+    void SetClientHeight(int32_t v) { SetBounds(Left(), Top(), Width(), v); }
+    int32_t ClientWidth() const { return Width(); }
+    int32_t ClientHeight() const { return Height(); }
+
+    TPosition Position = poDesigned;
+    TFormBorderStyle BorderStyle = bsSizeable;
+    TBorderIcons BorderIcons = (1 << biSystemMenu) | (1 << biMinimize) | (1 << biMaximize);
+    int32_t PixelsPerInch = 96;
+    int32_t TextHeight = 13;
+    bool OldCreateOrder = false;
+    bool KeyPreview = false;
+
+    void SetText(const std::string& Value) override;
+
+    // Shows the window (positioned as Position says) and paints it.
+    void Show();
+    void Close();
+    TNotifyEvent OnClose;
+
+    TWinControl* ActiveControl() const { return FActiveControl; }
+    // Called when a control of the form receives the focus: OnExit of the one that had it,
+    // OnEnter of the new one.
+    void SetFocusedControl(TWinControl* control);
+    // A control of the form is going away: the form forgets it as its active control.
+    void ControlDestroying(TWinControl* control);
+    // Moves the focus to a control of this form, activating the window.
+    void FocusControl(TWinControl* control);
+    // The next (or previous) focusable control after `current` in tab order, through nested
+    // containers; with checkTabStop only controls whose TabStop is set.
+    TWinControl* FindNextControl(TWinControl* current, bool forward, bool checkTabStop) const;
+    void SelectNext(TWinControl* current, bool forward, bool checkTabStop);
+    // Keys the form uses itself (Tab and the arrows move the focus); true when used.
+    bool DialogKey(uint16_t key, TShiftState shift);
+
+    // The application's top-level window became active or inactive.
+    void Activated(bool active);
+
+    void Dispatch(TMessage& Message) override;
+
+    void Paint();
+
+protected:
+    void CreateWnd() override;
+    // Reads the stored description named after the class (TFORM1 for TForm1) into this form.
+    void InitInheritedComponent();
+
+private:
+    TWinControl* FActiveControl = nullptr;
+    TPoint ShowPosition();
+};
+
+class TForm : public TCustomForm {
+public:
+    ORBEL_PUBLISHED(TForm)
+    using TCustomForm::TCustomForm;
+};
+
+// A small modal message box; on the headless backend only the standard error shows it.
+void ShowMessageBox(const std::string& title, const std::string& text);
+
+class TApplication : public TComponent {
+public:
+    ORBEL_PUBLISHED(TApplication)
+
+    explicit TApplication(TComponent* AOwner);
+    ~TApplication() override;
+
+    // Opens the window system: X11 when a display can be reached; the headless backend when
+    // ORBEL_HEADLESS is set; otherwise an error that says so.
+    void Initialize();
+
+    // Creates a form with the application as owner; the first becomes the main form.
+    template <class T>
+    void CreateForm(T*& Reference) {
+        Reference = new T(this);
+        AddForm(Reference);
+    }
+    TCustomForm* MainForm() const { return FMainForm; }
+
+    // Shows the main form and runs the message loop until it closes.
+    void Run();
+    void Terminate() { FTerminated = true; }
+    bool Terminated() const { return FTerminated; }
+    // Handles every pending message and due timer, then the idle work.
+    void ProcessMessages();
+    // One turn of the loop: an event or timer, or the idle work and a wait.
+    void HandleMessage();
+
+    // Shows an exception raised while a message was handled; the loop goes on.
+    void HandleException(const std::exception& e);
+    void ShowException(const std::exception& e);
+    // Where exceptions are shown; tests replace it.
+    std::function<void(const std::string& title, const std::string& text)> ExceptionDisplay;
+
+    std::string Title;
+    // 32 x 32 straight ARGB icon of the program's windows.
+    plat::Surface Icon;
+
+private:
+    void AddForm(TCustomForm* form);
+    TCustomForm* FMainForm = nullptr;
+    bool FTerminated = false;
+};
+
+// The program's application object.
+extern TApplication* Application;

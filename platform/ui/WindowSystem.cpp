@@ -1,0 +1,544 @@
+// Sections: the instance - records - creation and destruction - painting - focus and capture -
+// input routing - pointer tracking - timers - the loop
+#include "platform/ui/WindowSystem.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+
+namespace plat {
+
+// ---- The instance -----------------------------------------------------------------------------
+
+namespace {
+std::unique_ptr<WindowSystem>& Instance() {
+    static std::unique_ptr<WindowSystem> instance;
+    return instance;
+}
+
+// Double clicks: two presses of one button on one window within this time and distance.
+constexpr TimeMs kDoubleClickTime = 500;
+constexpr int32_t kDoubleClickDistance = 2;
+}  // namespace
+
+WindowSystem& WS() {
+    if (!Instance()) InstallWindowSystem(std::make_unique<HeadlessBackend>());
+    return *Instance();
+}
+
+bool HasWindowSystem() { return Instance() != nullptr; }
+
+void InstallWindowSystem(std::unique_ptr<Backend> backend) {
+    Instance().reset();
+    Instance() = std::make_unique<WindowSystem>(std::move(backend));
+}
+
+void RemoveWindowSystem() { Instance().reset(); }
+
+WindowSystem::WindowSystem(std::unique_ptr<Backend> backend) : FBackend(std::move(backend)) {}
+
+WindowSystem::~WindowSystem() {
+    // Windows still open (a control that outlives the window system) lose their records only.
+    for (HWND w : FTopLevels)
+        if (w->native) FBackend->DestroyWindow(w->native);
+}
+
+// ---- Records ----------------------------------------------------------------------------------
+
+HWND WindowSystem::TopLevelOf(HWND w) const {
+    while (w && w->parent) w = w->parent;
+    return w;
+}
+
+TPoint WindowSystem::OriginInTopLevel(HWND w) const {
+    TPoint p;
+    for (; w && w->parent; w = w->parent) {
+        p.X += w->bounds.Left;
+        p.Y += w->bounds.Top;
+    }
+    return p;
+}
+
+TRect WindowSystem::VisibleRect(HWND w) const {
+    HWND top = TopLevelOf(w);
+    TRect r = top && top->buffer ? top->buffer->Bounds() : TRect{};
+    for (HWND a = w; a && a->parent; a = a->parent) {
+        const TPoint o = OriginInTopLevel(a);
+        r = r.Intersect({o.X, o.Y, o.X + a->bounds.Width(), o.Y + a->bounds.Height()});
+    }
+    return r;
+}
+
+bool WindowSystem::IsShowing(HWND w) const {
+    for (; w; w = w->parent)
+        if (!w->visible) return false;
+    return true;
+}
+
+Surface* WindowSystem::BufferOf(HWND w) {
+    HWND top = TopLevelOf(w);
+    return top ? top->buffer.get() : nullptr;
+}
+
+HWND WindowSystem::RecordOfNative(WindowId id) const {
+    for (HWND w : FTopLevels)
+        if (w->native == id) return w;
+    return nullptr;
+}
+
+// ---- Creation and destruction -----------------------------------------------------------------
+
+WindowRecord* WindowSystem::NewRecord() {
+    FRecords.push_back(std::make_unique<WindowRecord>());
+    HWND w = FRecords.back().get();
+    FLive.insert(w);
+    return w;
+}
+
+HWND WindowSystem::CreateControlWindow(TWinControl* control, HWND parent, const TRect& bounds, bool visible) {
+    HWND w = NewRecord();
+    w->className = std::string(control->ClassName());
+    w->control = control;
+    w->parent = parent;
+    w->bounds = bounds;
+    w->visible = visible;
+    parent->children.push_back(w);
+    if (IsShowing(w)) Invalidate(w);
+    return w;
+}
+
+HWND WindowSystem::CreateTopLevel(TWinControl* control, const WindowParams& params, const TRect& screenClient) {
+    HWND w = NewRecord();
+    w->className = std::string(control->ClassName());
+    w->title = params.title;
+    w->control = control;
+    w->bounds = screenClient;
+    w->native = FBackend->CreateWindow(params);
+    w->buffer = std::make_unique<Surface>(screenClient.Width(), screenClient.Height());
+    FTopLevels.push_back(w);
+    return w;
+}
+
+HWND WindowSystem::CreateClassWindow(uint32_t exStyle, const std::string& className, const std::string& title,
+                                     uint32_t style, const TRect& bounds, HWND parent) {
+    const WNDCLASSEXA* wc = FindClass(className);
+    if (!wc || (parent && !IsWindow(parent))) return nullptr;
+    HWND w = NewRecord();
+    w->className = className;
+    w->title = title;
+    w->style = style;
+    w->exStyle = exStyle;
+    w->proc = wc->lpfnWndProc;
+    w->bounds = bounds;
+    w->parent = parent;
+    if (parent) {
+        parent->children.push_back(w);
+    } else {
+        if (w->IsLayered()) {
+            w->native = FBackend->CreatePopup({className, title});
+        } else {
+            WindowParams params;
+            params.title = title;
+            params.clientWidth = bounds.Width();
+            params.clientHeight = bounds.Height();
+            params.position = {bounds.Left, bounds.Top};
+            params.className = className;
+            w->native = FBackend->CreateWindow(params);
+            w->buffer = std::make_unique<Surface>(bounds.Width(), bounds.Height());
+        }
+        FTopLevels.push_back(w);
+    }
+    Send(w, WM_NCCREATE);
+    Send(w, WM_CREATE);
+    return w;
+}
+
+void WindowSystem::Destroy(HWND w) {
+    if (!IsWindow(w)) return;
+    while (!w->children.empty()) Destroy(w->children.back());
+    if (FFocus == w) {
+        FFocus = nullptr;
+        Send(w, WM_KILLFOCUS);
+    }
+    if (w->proc) Send(w, WM_DESTROY);
+    if (!IsWindow(w)) return;  // the handler destroyed it already
+    Unlink(w);
+}
+
+void WindowSystem::Unlink(HWND w) {
+    if (FCapture == w) FCapture = nullptr;
+    if (FFocus == w) FFocus = nullptr;
+    if (FActive == w) FActive = nullptr;
+    if (FPointerTop == w) FPointerTop = nullptr;
+    if (FLastPress.window == w) FLastPress = {};
+    for (HWND top : FTopLevels)
+        if (top->lastFocus == w) top->lastFocus = nullptr;
+    if (w->parent) {
+        std::erase(w->parent->children, w);
+        if (w->visible && IsShowing(w->parent)) Invalidate(w->parent);
+    }
+    if (w->native) FBackend->DestroyWindow(w->native);
+    std::erase(FTopLevels, w);
+    FLive.erase(w);
+    std::erase_if(FRecords, [w](const auto& r) { return r.get() == w; });
+}
+
+bool WindowSystem::RegisterClass(const WNDCLASSEXA& wc) {
+    if (!wc.lpszClassName || !wc.lpfnWndProc) return false;
+    const std::string name = wc.lpszClassName;
+    if (FClasses.count(name)) return false;
+    WNDCLASSEXA copy = wc;
+    FClassNames[name] = name;
+    copy.lpszClassName = FClassNames[name].c_str();
+    copy.lpszMenuName = nullptr;
+    FClasses[name] = copy;
+    return true;
+}
+
+const WNDCLASSEXA* WindowSystem::FindClass(const std::string& name) const {
+    auto it = FClasses.find(name);
+    return it == FClasses.end() ? nullptr : &it->second;
+}
+
+LRESULT WindowSystem::Send(HWND w, uint32_t msg, WPARAM wParam, LPARAM lParam) {
+    if (!IsWindow(w)) return 0;
+    if (w->control) return w->control->Perform(msg, wParam, lParam);
+    if (w->proc) return w->proc(w, msg, wParam, lParam);
+    return 0;
+}
+
+void WindowSystem::SetBounds(HWND w, const TRect& bounds) {
+    if (!IsWindow(w)) return;
+    if (w->parent && w->visible) Invalidate(w->parent);
+    if (w->IsTopLevel()) {
+        w->bounds = {w->bounds.Left, w->bounds.Top, w->bounds.Left + bounds.Width(), w->bounds.Top + bounds.Height()};
+        if (w->buffer) w->buffer->Resize(bounds.Width(), bounds.Height());
+    } else {
+        w->bounds = bounds;
+    }
+    Invalidate(w);
+}
+
+void WindowSystem::SetVisible(HWND w, bool visible) {
+    if (!IsWindow(w) || w->visible == visible) return;
+    w->visible = visible;
+    if (w->native && !w->IsLayered()) FBackend->ShowWindow(w->native, visible);
+    if (w->parent) Invalidate(w->parent);
+    else if (visible) Invalidate(w);
+}
+
+void WindowSystem::SetTitle(HWND w, const std::string& title) {
+    if (!IsWindow(w)) return;
+    w->title = title;
+    if (w->native) FBackend->SetTitle(w->native, title);
+}
+
+void WindowSystem::UpdateLayered(HWND w, const Surface& image, const TRect& screenRect, uint8_t opacity) {
+    if (!IsWindow(w) || !w->native) return;
+    w->bounds = screenRect;
+    FBackend->UpdatePopup(w->native, image, screenRect, opacity);
+}
+
+TPoint WindowSystem::ClientToScreen(HWND w, TPoint p) {
+    HWND top = TopLevelOf(w);
+    if (!top) return p;
+    const TPoint o = OriginInTopLevel(w);
+    const TPoint base = top->native && !top->IsLayered() ? FBackend->ClientOrigin(top->native)
+                                                         : TPoint{top->bounds.Left, top->bounds.Top};
+    return {base.X + o.X + p.X, base.Y + o.Y + p.Y};
+}
+
+// ---- Painting ---------------------------------------------------------------------------------
+
+void WindowSystem::Invalidate(HWND w) {
+    HWND top = TopLevelOf(w);
+    if (!top || !top->buffer) return;
+    top->invalid = top->invalid.Union(VisibleRect(w));
+}
+
+void WindowSystem::MarkDirty(HWND w) {
+    HWND top = TopLevelOf(w);
+    if (!top || !top->buffer) return;
+    top->dirty = top->dirty.Union(VisibleRect(w));
+}
+
+void WindowSystem::PrepareDC(HWND w, TDeviceContext& dc) const {
+    dc.Origin = OriginInTopLevel(w);
+    dc.SetClip(VisibleRect(w));
+}
+
+void WindowSystem::PaintInvalid(HWND top) {
+    if (top->invalid.IsEmpty() || !top->visible) return;
+    const TRect area = top->invalid;
+    top->invalid = {};
+    PaintTree(top, area);
+}
+
+// Parents paint before their children, so a child's pixels end up on top.
+void WindowSystem::PaintTree(HWND w, const TRect& area) {
+    if (!IsWindow(w) || !w->visible || VisibleRect(w).Intersect(area).IsEmpty()) return;
+    Send(w, WM_ERASEBKGND);
+    Send(w, WM_PAINT);
+    const std::vector<HWND> children = w->children;  // a handler may change the list
+    for (HWND child : children) PaintTree(child, area);
+}
+
+void WindowSystem::PresentDirty(HWND top) {
+    if (top->dirty.IsEmpty() || !top->visible || !top->native || !top->buffer) return;
+    FBackend->Present(top->native, *top->buffer, top->dirty);
+    top->dirty = {};
+}
+
+// ---- Focus and capture ------------------------------------------------------------------------
+
+// The window that loses the focus hears of it first, then the one that gains it; both before
+// this returns.
+HWND WindowSystem::SetFocus(HWND w) {
+    if (w && !IsWindow(w)) return nullptr;
+    HWND old = FFocus;
+    if (old == w) return old;
+    HWND top = TopLevelOf(w);
+    if (top && top != FActive) {
+        FActive = top;
+        if (top->native && top->visible) FBackend->Activate(top->native);
+    }
+    FFocus = w;
+    if (old && IsWindow(old)) Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(w));
+    if (w && FFocus == w) Send(w, WM_SETFOCUS, reinterpret_cast<WPARAM>(old));
+    return old;
+}
+
+HWND WindowSystem::SetCapture(HWND w) {
+    HWND old = FCapture;
+    FCapture = IsWindow(w) ? w : nullptr;
+    return old;
+}
+
+void WindowSystem::ReleaseCapture() { FCapture = nullptr; }
+
+void WindowSystem::Activation(HWND top, bool active) {
+    if (active) {
+        FActive = top;
+        if (TopLevelOf(FFocus) == top) return;
+        if (auto* form = dynamic_cast<TCustomForm*>(top->control)) form->Activated(true);
+        else if (top->lastFocus) SetFocus(top->lastFocus);
+    } else if (FActive == top || TopLevelOf(FFocus) == top) {
+        HWND old = TopLevelOf(FFocus) == top ? FFocus : nullptr;
+        top->lastFocus = old;
+        if (old) {
+            FFocus = nullptr;
+            Send(old, WM_KILLFOCUS);
+        }
+        if (FActive == top) FActive = nullptr;
+        if (auto* form = dynamic_cast<TCustomForm*>(top->control)) form->Activated(false);
+    }
+}
+
+// ---- Input routing ----------------------------------------------------------------------------
+
+HWND WindowSystem::HitTest(HWND w, TPoint p) const {
+    // p is in w's client coordinates; the last child lies on top.
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+        HWND c = *it;
+        if (c->visible && c->bounds.Contains(p) && !c->IsLayered())
+            return HitTest(c, {p.X - c->bounds.Left, p.Y - c->bounds.Top});
+    }
+    return w;
+}
+
+void WindowSystem::HandleEvent(const Event& e) {
+    HWND top = RecordOfNative(e.window);
+    if (!top) return;
+    switch (e.type) {
+    case Event::Type::Expose:
+        top->dirty = top->dirty.Union(e.area.Intersect(top->buffer ? top->buffer->Bounds() : TRect{}));
+        break;
+    case Event::Type::CloseRequest:
+        if (OnCloseRequest) OnCloseRequest(top);
+        break;
+    case Event::Type::Motion: {
+        PointerMoved(top, {e.x, e.y});
+        HWND target = FCapture ? FCapture : HitTest(top, {e.x, e.y});
+        const TPoint o = OriginInTopLevel(target);
+        Send(target, WM_MOUSEMOVE, e.shift, MakeLParam(e.x - o.X, e.y - o.Y));
+        break;
+    }
+    case Event::Type::PointerLeave:
+        if (FPointerTop == top) FPointerTop = nullptr;
+        PointerMoved(nullptr, {});
+        break;
+    case Event::Type::ButtonPress:
+    case Event::Type::ButtonRelease: PointerButton(e); break;
+    case Event::Type::KeyDown:
+    case Event::Type::KeyUp: Key(e); break;
+    case Event::Type::FocusIn: Activation(top, true); break;
+    case Event::Type::FocusOut: Activation(top, false); break;
+    case Event::Type::Wake: break;
+    }
+}
+
+// Posts WM_MOUSELEAVE to each window that asked for it and that the pointer is no longer over.
+void WindowSystem::PointerMoved(HWND top, TPoint p) {
+    if (top) {
+        FPointerTop = top;
+        FPointerPos = p;
+    }
+    std::vector<HWND> left;
+    for (HWND w : FLive) {
+        if (!w->trackLeave) continue;
+        const bool inside = top && TopLevelOf(w) == top && VisibleRect(w).Contains(p);
+        if (!inside) left.push_back(w);
+    }
+    for (HWND w : left) {
+        w->trackLeave = false;
+        Send(w, WM_MOUSELEAVE);
+    }
+}
+
+void WindowSystem::PointerButton(const Event& e) {
+    HWND top = RecordOfNative(e.window);
+    const TPoint p{e.x, e.y};
+    PointerMoved(top, p);
+    HWND target = FCapture ? FCapture : (top->visible && top->buffer && top->buffer->Bounds().Contains(p) ? HitTest(top, p) : nullptr);
+    if (!target) return;
+    const TPoint o = OriginInTopLevel(target);
+    const LPARAM at = MakeLParam(p.X - o.X, p.Y - o.Y);
+    const int b = static_cast<int>(e.button);  // 0 left, 1 right, 2 middle
+    if (e.type == Event::Type::ButtonPress) {
+        const bool isDouble = FLastPress.window == target && FLastPress.button == e.button && !FLastPress.wasDouble &&
+                              e.time - FLastPress.time <= kDoubleClickTime &&
+                              std::abs(p.X - FLastPress.pos.X) <= kDoubleClickDistance &&
+                              std::abs(p.Y - FLastPress.pos.Y) <= kDoubleClickDistance;
+        FLastPress = {target, e.button, p, e.time, isDouble};
+        static constexpr uint32_t down[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+        static constexpr uint32_t dbl[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
+        Send(target, isDouble ? dbl[b] : down[b], e.shift, at);
+    } else {
+        static constexpr uint32_t up[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+        Send(target, up[b], e.shift, at);
+    }
+}
+
+// Keys go to the focused window of the form; the form first takes the keys it moves the focus
+// with.
+void WindowSystem::Key(const Event& e) {
+    HWND top = RecordOfNative(e.window);
+    HWND target = FFocus && TopLevelOf(FFocus) == top ? FFocus : top;
+    auto* form = dynamic_cast<TCustomForm*>(top->control);
+    const bool alt = (e.shift & ssAlt) != 0;
+    if (e.type == Event::Type::KeyDown) {
+        if (form && form->KeyPreview) form->Perform(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, e.key, e.shift);
+        if (form && form->DialogKey(e.key, e.shift)) return;
+        Send(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, e.key, e.shift);
+    } else {
+        if (form && form->KeyPreview) form->Perform(alt ? WM_SYSKEYUP : WM_KEYUP, e.key, e.shift);
+        Send(target, alt ? WM_SYSKEYUP : WM_KEYUP, e.key, e.shift);
+    }
+}
+
+// ---- Pointer tracking -------------------------------------------------------------------------
+
+namespace {
+
+// The innermost visible control at p (in the client coordinates of `parent`).
+TControl* ControlAt(TWinControl* parent, TPoint p) {
+    for (int i = parent->ControlCount() - 1; i >= 0; --i) {
+        TControl* c = parent->Controls(i);
+        if (!c->Visible() || !c->BoundsRect().Contains(p)) continue;
+        if (auto* win = dynamic_cast<TWinControl*>(c)) return ControlAt(win, {p.X - c->Left(), p.Y - c->Top()});
+        return c;
+    }
+    return parent;
+}
+
+}  // namespace
+
+// When the control under the pointer changes, the previous one hears CM_MOUSELEAVE and the new
+// one CM_MOUSEENTER; while a control holds the capture, only that control hears them.
+void WindowSystem::TrackPointer() {
+    TControl* now = nullptr;
+    if (FPointerTop && FPointerTop->visible && FPointerTop->control)
+        now = ControlAt(FPointerTop->control, FPointerPos);
+    if (now == FMouseControl) return;
+    TControl* capture = FCapture ? FCapture->control : nullptr;
+    const auto hears = [capture](TControl* c) { return c && (!capture || c == capture); };
+    TControl* previous = FMouseControl;
+    FMouseControl = now;
+    if (hears(previous)) previous->Perform(CM_MOUSELEAVE);
+    if (FMouseControl == now && hears(now)) now->Perform(CM_MOUSEENTER);
+}
+
+void WindowSystem::ForgetControl(TControl* control) {
+    if (FMouseControl == control) FMouseControl = nullptr;
+}
+
+// ---- Timers -----------------------------------------------------------------------------------
+
+void WindowSystem::SetTimer(TTimer* timer, int64_t intervalMs) {
+    KillTimer(timer);
+    FTimers.push_back({timer, intervalMs, Now() + intervalMs});
+}
+
+void WindowSystem::KillTimer(TTimer* timer) {
+    std::erase_if(FTimers, [timer](const Timer& t) { return t.owner == timer; });
+}
+
+std::optional<TimeMs> WindowSystem::NextDeadline() const {
+    std::optional<TimeMs> next;
+    for (const Timer& t : FTimers)
+        if (!next || t.due < *next) next = t.due;
+    return next;
+}
+
+// The earliest due timer is re-armed from its deadline before its handler runs; a timer that is
+// late by more than its interval skips the ticks it missed instead of firing them in a burst.
+bool WindowSystem::FireDueTimer() {
+    const TimeMs now = Now();
+    auto due = std::min_element(FTimers.begin(), FTimers.end(), [](const Timer& a, const Timer& b) { return a.due < b.due; });
+    if (due == FTimers.end() || due->due > now) return false;
+    TTimer* owner = due->owner;
+    due->due += due->interval;
+    if (due->due <= now) due->due = now + due->interval;
+    owner->Timer();
+    return true;
+}
+
+// ---- The loop ---------------------------------------------------------------------------------
+
+bool WindowSystem::ProcessOne() {
+    Event e;
+    if (FBackend->NextEvent(e)) {
+        HandleEvent(e);
+        return true;
+    }
+    return FireDueTimer();
+}
+
+void WindowSystem::Idle() {
+    TrackPointer();
+    const std::vector<HWND> tops = FTopLevels;
+    for (HWND top : tops)
+        if (IsWindow(top)) PaintInvalid(top);
+    for (HWND top : FTopLevels) PresentDirty(top);
+    FBackend->Flush();
+}
+
+void WindowSystem::WaitForWork() { FBackend->Wait(NextDeadline()); }
+
+}  // namespace plat
+
+namespace plat {
+
+std::unique_ptr<Backend> CreateDisplayBackend() {
+#if defined(ORBEL_HAVE_X11)
+    return CreateX11Backend();
+#else
+    return nullptr;
+#endif
+}
+
+}  // namespace plat

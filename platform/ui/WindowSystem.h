@@ -1,0 +1,178 @@
+#pragma once
+// The window system under the controls: window records (what an HWND points to), window
+// classes, the retained back buffer of each top-level window, focus, capture, pointer tracking,
+// timers on the backend's clock, and the paint-and-present cycle that runs when the loop goes
+// idle. One instance serves the whole program (WS()); the backend beneath it is X11 or headless.
+//
+// Sections: records - creation and destruction - painting - input routing - timers - idle
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/backend/Backend.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/ui/Windows.h"
+
+class TWinControl;
+class TControl;
+class TTimer;
+
+namespace plat {
+
+struct WindowRecord {
+    std::string className;
+    std::string title;
+    uint32_t style = 0;
+    uint32_t exStyle = 0;
+    WNDPROC proc = nullptr;          // windows made by CreateWindowExA
+    TWinControl* control = nullptr;  // windows of controls: their WndProc gets the messages
+    WindowRecord* parent = nullptr;
+    std::vector<WindowRecord*> children;
+    TRect bounds;                    // in the parent's client area; top-level: client area on screen
+    bool visible = false;
+    bool trackLeave = false;         // a WM_MOUSELEAVE is asked for
+
+    // Top-level windows.
+    WindowId native = 0;
+    std::unique_ptr<Surface> buffer;  // retained back buffer; layered windows have none
+    TRect dirty;                      // drawn but not yet presented
+    TRect invalid;                    // needs painting
+    HWND lastFocus = nullptr;         // the focus to give back on activation
+
+    bool IsTopLevel() const { return parent == nullptr; }
+    bool IsLayered() const { return (exStyle & 0x80000u) != 0; }
+};
+
+// A device context that draws into a top-level window's back buffer, limited to one window.
+class WindowDC : public TDeviceContext {
+public:
+    explicit WindowDC(plat::Surface& buffer) : TDeviceContext(buffer) {}
+};
+
+class WindowSystem {
+public:
+    explicit WindowSystem(std::unique_ptr<Backend> backend);
+    ~WindowSystem();
+
+    Backend& GetBackend() { return *FBackend; }
+
+    // ---- records
+    bool IsWindow(HWND w) const { return w && FLive.count(w) != 0; }
+    HWND TopLevelOf(HWND w) const;
+    // The window's client origin in its top-level window's client coordinates.
+    TPoint OriginInTopLevel(HWND w) const;
+    // The part of the top-level's buffer the window may draw on (itself within its ancestors).
+    TRect VisibleRect(HWND w) const;
+    bool IsShowing(HWND w) const;  // it and all its ancestors are visible
+
+    // ---- creation and destruction
+    HWND CreateControlWindow(TWinControl* control, HWND parent, const TRect& bounds, bool visible);
+    HWND CreateTopLevel(TWinControl* control, const WindowParams& params, const TRect& screenClient);
+    HWND CreateClassWindow(uint32_t exStyle, const std::string& className, const std::string& title, uint32_t style,
+                           const TRect& bounds, HWND parent);
+    void Destroy(HWND w);
+    bool RegisterClass(const WNDCLASSEXA& wc);
+    const WNDCLASSEXA* FindClass(const std::string& name) const;
+    LRESULT Send(HWND w, uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    void SetBounds(HWND w, const TRect& bounds);
+    void SetVisible(HWND w, bool visible);
+    void SetTitle(HWND w, const std::string& title);
+    void UpdateLayered(HWND w, const Surface& image, const TRect& screenRect, uint8_t opacity);
+    TPoint ClientToScreen(HWND w, TPoint p);
+
+    // ---- painting
+    void Invalidate(HWND w);                 // the whole window, painted when idle
+    void MarkDirty(HWND w);                  // drawn into the buffer; presented when idle
+    // Points dc at the window's part of its top-level's buffer (origin and clip).
+    void PrepareDC(HWND w, TDeviceContext& dc) const;
+    Surface* BufferOf(HWND w);
+
+    // ---- focus, capture, pointer
+    HWND Focus() const { return FFocus; }
+    HWND SetFocus(HWND w);
+    HWND Capture() const { return FCapture; }
+    HWND SetCapture(HWND w);
+    void ReleaseCapture();
+    void TrackLeave(HWND w) { if (IsWindow(w)) w->trackLeave = true; }
+    // The pointer's window and position in its top-level's client area; none when it is
+    // outside the application's windows.
+    HWND PointerTopLevel() const { return FPointerTop; }
+    TPoint PointerPos() const { return FPointerPos; }
+    TControl* MouseControl() const { return FMouseControl; }
+    void ForgetControl(TControl* control);
+
+    // ---- timers (ids are owned by the caller)
+    void SetTimer(TTimer* timer, int64_t intervalMs);
+    void KillTimer(TTimer* timer);
+    std::optional<TimeMs> NextDeadline() const;
+    TimeMs Now() { return FBackend->Now(); }
+
+    // ---- the loop
+    // Handles one pending event or one due timer; false when there was none.
+    bool ProcessOne();
+    // The loop's idle work: pointer tracking, painting what is invalid, presenting what changed.
+    void Idle();
+    // Blocks until an event arrives or the next timer is due.
+    void WaitForWork();
+    // Called with each exception a handler raised; set by the application.
+    std::function<void(HWND)> OnCloseRequest;
+
+private:
+    WindowRecord* NewRecord();
+    void Unlink(HWND w);
+    HWND RecordOfNative(WindowId id) const;
+    HWND HitTest(HWND top, TPoint p) const;
+    void HandleEvent(const Event& e);
+    void PointerMoved(HWND top, TPoint p);
+    void PointerButton(const Event& e);
+    void Key(const Event& e);
+    void Activation(HWND top, bool active);
+    void TrackPointer();
+    void PaintInvalid(HWND top);
+    void PaintTree(HWND w, const TRect& area);
+    void PresentDirty(HWND top);
+    bool FireDueTimer();
+
+    std::unique_ptr<Backend> FBackend;
+    std::set<HWND> FLive;
+    std::vector<std::unique_ptr<WindowRecord>> FRecords;
+    std::vector<HWND> FTopLevels;
+    std::map<std::string, WNDCLASSEXA> FClasses;
+    std::map<std::string, std::string> FClassNames;  // keeps the registered names alive
+    HWND FFocus = nullptr;
+    HWND FActive = nullptr;
+    HWND FCapture = nullptr;
+    HWND FPointerTop = nullptr;
+    TPoint FPointerPos;
+    TControl* FMouseControl = nullptr;
+
+    // Double-click recognition: the last press.
+    struct LastPress {
+        HWND window = nullptr;
+        MouseButton button = MouseButton::Left;
+        TPoint pos;
+        TimeMs time = 0;
+        bool wasDouble = false;
+    } FLastPress;
+
+    struct Timer {
+        TTimer* owner;
+        int64_t interval;
+        TimeMs due;
+    };
+    std::vector<Timer> FTimers;
+};
+
+// The program's window system; made on first use with the headless backend unless the
+// application chose one.
+WindowSystem& WS();
+bool HasWindowSystem();
+void InstallWindowSystem(std::unique_ptr<Backend> backend);
+void RemoveWindowSystem();
+
+}  // namespace plat

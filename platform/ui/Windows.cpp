@@ -1,0 +1,79 @@
+#include "platform/ui/Windows.h"
+
+#include "platform/ui/Messages.h"
+#include "platform/ui/WindowSystem.h"
+
+using plat::WS;
+
+ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
+    if (!wc || (wc->cbSize != sizeof(WNDCLASSEXA) && wc->cbSize != 48)) return 0;
+    static ATOM next = 0xC000;
+    return WS().RegisterClass(*wc) ? next++ : 0;
+}
+
+HWND CreateWindowExA(uint32_t exStyle, const char* className, const char* windowName, uint32_t style, int32_t x,
+                     int32_t y, int32_t width, int32_t height, HWND parent, void*, void*, void*) {
+    if (!className) return nullptr;
+    return WS().CreateClassWindow(exStyle, className, windowName ? windowName : "", style,
+                                  {x, y, x + width, y + height}, parent);
+}
+
+bool ShowWindow(HWND window, int cmdShow) {
+    if (!WS().IsWindow(window)) return false;
+    const bool wasVisible = window->visible;
+    WS().SetVisible(window, cmdShow != SW_HIDE);
+    return wasVisible;
+}
+
+bool UpdateLayeredWindow(HWND window, HDC, const TPoint* position, const TSize* size, HDC source,
+                         const TPoint* sourcePos, uint32_t, const BLENDFUNCTION* blend, uint32_t flags) {
+    if (!WS().IsWindow(window) || !window->IsLayered() || !source) return false;
+    const TSize sz = size ? *size : TSize{window->bounds.Width(), window->bounds.Height()};
+    const TPoint at = position ? *position : TPoint{window->bounds.Left, window->bounds.Top};
+    const TPoint from = sourcePos ? *sourcePos : TPoint{};
+    const plat::Surface& src = source->Surface();
+    if (sz.cx <= 0 || sz.cy <= 0 || from.X < 0 || from.Y < 0 || from.X + sz.cx > src.Width() ||
+        from.Y + sz.cy > src.Height())
+        return false;
+    plat::Surface image(sz.cx, sz.cy);
+    for (int32_t y = 0; y < sz.cy; ++y)
+        for (int32_t x = 0; x < sz.cx; ++x) image.Set(x, y, src.At(from.X + x, from.Y + y));
+    const uint8_t opacity = blend && (flags & ULW_ALPHA) ? blend->SourceConstantAlpha : 255;
+    WS().UpdateLayered(window, image, {at.X, at.Y, at.X + sz.cx, at.Y + sz.cy}, opacity);
+    return true;
+}
+
+bool DestroyWindow(HWND window) {
+    if (!WS().IsWindow(window)) return false;
+    WS().Destroy(window);
+    return true;
+}
+
+LRESULT DefWindowProcA(HWND, uint32_t msg, WPARAM, LPARAM) {
+    // Creation goes on; everything else needs nothing.
+    return msg == WM_NCCREATE ? 1 : 0;
+}
+
+LRESULT SendMessageA(HWND window, uint32_t msg, WPARAM wParam, LPARAM lParam) {
+    return WS().Send(window, msg, wParam, lParam);
+}
+
+bool IsWindow(HWND window) { return plat::HasWindowSystem() && WS().IsWindow(window); }
+
+bool IsWindowVisible(HWND window) { return IsWindow(window) && WS().IsShowing(window); }
+
+bool _TrackMouseEvent(TRACKMOUSEEVENT* request) {
+    if (!request || request->cbSize != sizeof(TRACKMOUSEEVENT) || !WS().IsWindow(request->hwndTrack)) return false;
+    if (request->dwFlags & TME_LEAVE) WS().TrackLeave(request->hwndTrack);
+    return true;
+}
+
+HWND GetFocus() { return plat::HasWindowSystem() ? WS().Focus() : nullptr; }
+HWND SetFocus(HWND window) { return WS().SetFocus(window); }
+HWND GetCapture() { return plat::HasWindowSystem() ? WS().Capture() : nullptr; }
+HWND SetCapture(HWND window) { return WS().SetCapture(window); }
+bool ReleaseCapture() {
+    WS().ReleaseCapture();
+    return true;
+}
+TPoint ClientToScreen(HWND window, TPoint p) { return WS().ClientToScreen(window, p); }

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the normal build (unit tests and the integration tests under
+# Xvfb), the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer, and each
+# fuzz target for a bounded time. Set ORBEL_FUZZ_SECONDS to change the fuzzing time (default 60).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+jobs=$(nproc)
+
+echo "== build and test"
+cmake --preset default -G Ninja >/dev/null
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs"
+
+echo "== sanitizer build and test"
+cmake --preset asan -G Ninja >/dev/null
+cmake --build --preset asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j "$jobs"
+
+echo "== fuzzing"
+cmake --preset fuzz -G Ninja >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+seconds=${ORBEL_FUZZ_SECONDS:-60}
+for fuzzer in build-fuzz/fuzz/fuzz_*; do
+  [ -x "$fuzzer" ] || continue
+  name=$(basename "$fuzzer" | sed 's/^fuzz_//')
+  corpus=$(mktemp -d)
+  seeds=fuzz/corpus/$name
+  echo "-- $name for ${seconds}s"
+  "$fuzzer" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=1024 -print_final_stats=1 \
+    "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -n 12
+  rm -rf "$corpus"
+done
+echo "== all tests passed"

@@ -1,0 +1,198 @@
+// TComponent ownership, names, notifications and state; the published-property tables.
+#include <gtest/gtest.h>
+
+#include "TestClasses.h"
+#include "platform/core/Exceptions.h"
+
+using namespace coretest;
+
+namespace {
+
+class ComponentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log().clear();
+        FLive = LiveCount();
+    }
+    void TearDown() override { EXPECT_EQ(LiveCount(), FLive) << "test components left alive"; }
+
+    // Items owned by `owner` with the given names, in that order.
+    static std::vector<TTestItem*> MakeItems(TComponent* owner, std::initializer_list<const char*> names) {
+        std::vector<TTestItem*> items;
+        for (const char* n : names) {
+            items.push_back(new TTestItem(owner));
+            items.back()->SetName(n);
+        }
+        return items;
+    }
+
+private:
+    int FLive = 0;
+};
+
+// Records what its owner and it hear.
+class TListener : public TComponent {
+public:
+    using TComponent::TComponent;
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        Heard.push_back((Operation == TOperation::opInsert ? "insert " : "remove ") + AComponent->Name());
+        TComponent::Notification(AComponent, Operation);
+    }
+    std::vector<std::string> Heard;
+};
+
+TEST_F(ComponentTest, OwnerFreesItsComponentsLastInsertedFirst) {
+    auto* form = new TTestForm;
+    MakeItems(form, {"A", "B", "C"});
+    ASSERT_EQ(form->ComponentCount(), 3);
+    Log().clear();
+    delete form;
+    EXPECT_EQ(LoggedNames(), (std::vector<std::string>{"~C", "~B", "~A"}));
+    for (const Call& c : Log()) EXPECT_TRUE(c.state & csDestroying) << c.what << " did not see csDestroying";
+}
+
+TEST_F(ComponentTest, FreeingAComponentTakesItOutOfItsOwner) {
+    TTestForm form;
+    auto items = MakeItems(&form, {"A", "B", "C"});
+    delete items[1];
+    ASSERT_EQ(form.ComponentCount(), 2);
+    EXPECT_EQ(form.Components(0), items[0]);
+    EXPECT_EQ(form.Components(1), items[2]);
+    EXPECT_EQ(form.FindComponent("B"), nullptr);
+}
+
+TEST_F(ComponentTest, ComponentsOfComponentsAreFreedWithThem) {
+    TTestForm form;
+    auto outer = MakeItems(&form, {"Outer"});
+    MakeItems(outer[0], {"Inner1", "Inner2"});
+    Log().clear();
+    delete outer[0];
+    // A derived destructor body runs first; the owned components go when TComponent's part does.
+    EXPECT_EQ(LoggedNames(), (std::vector<std::string>{"~Outer", "~Inner2", "~Inner1"}));
+    EXPECT_EQ(form.ComponentCount(), 0);
+}
+
+TEST_F(ComponentTest, FindComponentIgnoresCase) {
+    TTestForm form;
+    auto items = MakeItems(&form, {"Orbel1", "Orbel2"});
+    EXPECT_EQ(form.FindComponent("orbel2"), items[1]);
+    EXPECT_EQ(form.FindComponent("ORBEL1"), items[0]);
+    EXPECT_EQ(form.FindComponent("Orbel3"), nullptr);
+    EXPECT_EQ(form.FindComponent(""), nullptr);
+}
+
+TEST_F(ComponentTest, NamesAreUniqueAmongTheOwnersComponents) {
+    TTestForm form;
+    auto items = MakeItems(&form, {"Orbel1", "Orbel2"});
+    EXPECT_THROW(items[1]->SetName("ORBEL1"), EComponentError);
+    EXPECT_EQ(items[1]->Name(), "Orbel2");
+    items[0]->SetName("ORBEL1");  // the same component may change the case of its name
+    EXPECT_EQ(items[0]->Name(), "ORBEL1");
+    items[1]->SetName("");  // unnamed components never collide
+    MakeItems(&form, {""});
+    EXPECT_EQ(form.ComponentCount(), 3);
+}
+
+TEST_F(ComponentTest, NamesMustBeIdentifiers) {
+    TTestItem item(nullptr);
+    for (const char* bad : {"1abc", "a b", "a.b", "Ä", "a-b"}) {
+        EXPECT_THROW(item.SetName(bad), EComponentError) << bad;
+        EXPECT_EQ(item.Name(), "") << bad;
+    }
+    for (const char* good : {"_x", "Orbel1", "a_1"}) {
+        item.SetName(good);
+        EXPECT_EQ(item.Name(), good);
+    }
+}
+
+TEST_F(ComponentTest, InsertComponentMovesItFromItsFormerOwner) {
+    TTestForm first, second;
+    auto items = MakeItems(&first, {"A"});
+    second.InsertComponent(items[0]);
+    EXPECT_EQ(items[0]->Owner(), &second);
+    EXPECT_EQ(first.ComponentCount(), 0);
+    EXPECT_EQ(second.FindComponent("A"), items[0]);
+
+    // A name taken in the new owner keeps the component where it was.
+    auto clash = MakeItems(&first, {"a"});
+    EXPECT_THROW(second.InsertComponent(clash[0]), EComponentError);
+    EXPECT_EQ(clash[0]->Owner(), &first);
+}
+
+TEST_F(ComponentTest, OwnerAndSiblingsHearOfInsertsAndRemovals) {
+    TListener owner(nullptr);
+    auto* sibling = new TListener(&owner);
+    sibling->SetName("Sibling");
+    auto items = MakeItems(&owner, {"A"});
+    delete items[0];
+    // Insert is announced inside the constructor, before the name is given.
+    EXPECT_EQ(owner.Heard, (std::vector<std::string>{"insert ", "insert ", "remove A"}));
+    EXPECT_EQ(sibling->Heard, (std::vector<std::string>{"insert ", "remove A"}));
+}
+
+TEST_F(ComponentTest, ComponentsForgetAParentThatGoesAway) {
+    TTestForm form;
+    auto items = MakeItems(&form, {"Parent", "Child"});
+    items[1]->SetParentComponent(items[0]);
+    delete items[0];
+    EXPECT_EQ(items[1]->GetParentComponent(), nullptr);
+}
+
+TEST_F(ComponentTest, LoadedClearsLoading) {
+    TTestItem item(nullptr);
+    item.SetState(csLoading, true);
+    item.SetState(csReading, true);
+    item.SetState(csReading, false);
+    EXPECT_EQ(item.ComponentState(), csLoading);
+    item.Loaded();
+    EXPECT_EQ(item.ComponentState(), 0u);
+}
+
+// ---- Published-property tables ----
+
+std::vector<std::string> NamesOf(const std::vector<const plat::PropInfo*>& props) {
+    std::vector<std::string> names;
+    for (const plat::PropInfo* p : props) names.emplace_back(p->Name);
+    return names;
+}
+
+TEST(PropertiesTest, AllPropsListsTheBaseClassFirstInPublicationOrder) {
+    EXPECT_EQ(NamesOf(TTestPanel::StaticClassInfo().AllProps()),
+              (std::vector<std::string>{"Name", "Tag", "Count", "Enabled", "Caption", "Kind", "Options", "Color",
+                                        "Strict", "Style", "OnClick"}));
+    EXPECT_TRUE(TPersistent::StaticClassInfo().AllProps().empty());
+}
+
+TEST(PropertiesTest, ARedeclaredPropertyKeepsItsPlaceWithTheNewDeclaration) {
+    plat::PropInfo count = *TTestItem::StaticClassInfo().FindProp("Count");
+    count.Default = 5;
+    const plat::ClassInfo derived{"TDerived", &TTestItem::StaticClassInfo(), {count}};
+    auto all = derived.AllProps();
+    ASSERT_EQ(all.size(), TTestItem::StaticClassInfo().AllProps().size());
+    EXPECT_EQ(all[2], &derived.Props[0]);
+    EXPECT_EQ(derived.FindProp("count"), &derived.Props[0]);
+}
+
+TEST(PropertiesTest, LookupsIgnoreCaseAndSearchTheBases) {
+    const plat::ClassInfo& form = TTestForm::StaticClassInfo();
+    EXPECT_EQ(form.FindProp("tag"), TComponent::StaticClassInfo().FindProp("Tag"));
+    EXPECT_EQ(form.FindProp("Nothing"), nullptr);
+    ASSERT_NE(form.FindField("ITEM1"), nullptr);
+    EXPECT_EQ(form.FindField("item1")->Class, &TTestItem::StaticClassInfo());
+    ASSERT_NE(form.FindMethod("itemclick"), nullptr);
+    EXPECT_EQ(form.FindMethod("itemclick")->Name, "ItemClick");
+    EXPECT_EQ(form.FindMethod("Missing"), nullptr);
+
+    EXPECT_TRUE(TTestPanel::StaticClassInfo().InheritsFrom(TComponent::StaticClassInfo()));
+    EXPECT_TRUE(TTestPanel::StaticClassInfo().InheritsFrom(TTestPanel::StaticClassInfo()));
+    EXPECT_FALSE(TTestItem::StaticClassInfo().InheritsFrom(TTestPanel::StaticClassInfo()));
+}
+
+TEST(PropertiesTest, SameTextComparesAsciiWithoutCase) {
+    EXPECT_TRUE(plat::SameText("clBtnFace", "CLBTNFACE"));
+    EXPECT_FALSE(plat::SameText("abc", "abd"));
+    EXPECT_FALSE(plat::SameText("abc", "ab"));
+    EXPECT_FALSE(plat::SameText("[", "{"));  // differ by the case bit, but are not letters
+}
+
+}  // namespace

@@ -1,0 +1,324 @@
+// Top-level windows of the X11 backend: what the desktop reads of them, their geometry, what
+// Present puts on the screen, exposure, the close request and the desktop's work area.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <set>
+
+#include "X11Fixture.h"
+
+namespace orbel_test {
+namespace {
+
+using namespace plat;
+
+using X11WindowTest = X11BackendTest;
+
+// Motif hint bits, as window managers read them.
+enum : long { FuncResize = 2, FuncMove = 4, FuncMinimize = 8, FuncMaximize = 16, FuncClose = 32 };
+enum : long { DecorMinimize = 32, DecorMaximize = 64 };
+
+Surface Pattern(int32_t width, int32_t height, uint8_t seed) {
+    Surface surface(width, height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            surface.Set(x, y, MakePixel(uint8_t(x * 7 + seed), uint8_t(y * 5 + seed), uint8_t(x ^ y), uint8_t(255 - x)));
+    return surface;
+}
+
+// Without a reachable display there is no backend (the program then renders off screen).
+TEST(X11Backend, NoDisplayNoBackend) {
+    const char* saved = std::getenv("DISPLAY");
+    const std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
+    for (const char* display : {static_cast<const char*>(nullptr), ":997"}) {
+        SCOPED_TRACE(display ? display : "DISPLAY unset");
+        if (display)
+            setenv("DISPLAY", display, 1);
+        else
+            unsetenv("DISPLAY");
+        EXPECT_EQ(CreateX11Backend(), nullptr);
+    }
+    if (previous)
+        setenv("DISPLAY", previous->c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+}
+
+TEST_F(X11WindowTest, FixedWindowTellsTheDesktopItsNameClassSizeAndIcon) {
+    const Surface icon = Pattern(32, 32, 3);
+    WindowParams params = Params({40, 30, 332, 230});
+    params.title = "TOrbel Example";
+    params.fixedSize = true;
+    params.maximizeButton = false;
+    params.icon = &icon;
+    const WindowId window = backend->CreateWindow(params);
+    Sync();
+
+    const Property name = Read(window, "WM_NAME");
+    EXPECT_EQ(name.type, XA_STRING);
+    EXPECT_EQ(name.bytes, "TOrbel Example");
+    const Property netName = Read(window, "_NET_WM_NAME");
+    EXPECT_EQ(netName.type, AtomOf("UTF8_STRING"));
+    EXPECT_EQ(netName.bytes, "TOrbel Example");
+
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(Probe(), window, &hint));
+    EXPECT_STREQ(hint.res_name, program_invocation_short_name);
+    EXPECT_STREQ(hint.res_class, "TestClass");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+
+    XSizeHints size{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(Probe(), window, &size, &supplied));
+    EXPECT_EQ(size.flags & (PMinSize | PMaxSize | USPosition), PMinSize | PMaxSize | USPosition);
+    EXPECT_EQ(size.min_width, 292);
+    EXPECT_EQ(size.max_width, 292);
+    EXPECT_EQ(size.min_height, 200);
+    EXPECT_EQ(size.max_height, 200);
+
+    const Property iconProperty = Read(window, "_NET_WM_ICON");
+    ASSERT_EQ(iconProperty.values.size(), 2u + 32 * 32);
+    EXPECT_EQ(iconProperty.values[0], 32);
+    EXPECT_EQ(iconProperty.values[1], 32);
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 32; ++x)
+            ASSERT_EQ(uint32_t(iconProperty.values[2 + size_t(y) * 32 + size_t(x)]), icon.At(x, y)) << x << "," << y;
+
+    EXPECT_EQ(Read(window, "_NET_WM_PID").values, std::vector<long>{getpid()});
+}
+
+TEST_F(X11WindowTest, CloseBoxIsTheDeleteWindowProtocol) {
+    const WindowId window = backend->CreateWindow(Params({0, 0, 100, 100}));
+    Sync();
+    Atom* protocols = nullptr;
+    int count = 0;
+    ASSERT_TRUE(XGetWMProtocols(Probe(), window, &protocols, &count));
+    const std::set<Atom> listed(protocols, protocols + count);
+    XFree(protocols);
+    EXPECT_TRUE(listed.count(AtomOf("WM_DELETE_WINDOW")));
+
+    // What a window manager sends when the close box is clicked.
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = AtomOf("WM_PROTOCOLS");
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = long(AtomOf("WM_DELETE_WINDOW"));
+    XSendEvent(Probe(), window, False, NoEventMask, &message);
+    XSync(Probe(), False);
+    EXPECT_TRUE(WaitFor(Event::Type::CloseRequest, window));
+}
+
+// Which title-bar functions the Motif hints leave; a window with every button and a sizeable
+// frame says nothing and keeps the desktop's defaults.
+TEST_F(X11WindowTest, MotifHintsRemoveWhatTheWindowLacks) {
+    const struct {
+        const char* name;
+        bool fixedSize, maximizeButton, minimizeButton;
+        bool hinted;
+        long functionsOn, functionsOff, decorationsOff;
+    } cases[] = {
+        {"sizeable, all buttons", false, true, true, false, 0, 0, 0},
+        {"fixed, no maximise", true, false, true, true, FuncMove | FuncClose | FuncMinimize,
+         FuncMaximize | FuncResize, DecorMaximize},
+        {"fixed with maximise button", true, true, true, true, FuncMinimize,
+         FuncMaximize | FuncResize, DecorMaximize},
+        {"sizeable, no minimise", false, true, false, true, FuncResize | FuncMaximize,
+         FuncMinimize, DecorMinimize},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowParams params = Params({0, 0, 120, 80});
+        params.fixedSize = c.fixedSize;
+        params.maximizeButton = c.maximizeButton;
+        params.minimizeButton = c.minimizeButton;
+        const WindowId window = backend->CreateWindow(params);
+        Sync();
+        const Property hints = Read(window, "_MOTIF_WM_HINTS");
+        if (!c.hinted) {
+            EXPECT_EQ(hints.type, None);
+            continue;
+        }
+        ASSERT_EQ(hints.values.size(), 5u);
+        EXPECT_EQ(hints.values[0] & 3, 3) << "functions and decorations are both given";
+        EXPECT_EQ(hints.values[1] & c.functionsOn, c.functionsOn);
+        EXPECT_EQ(hints.values[1] & c.functionsOff, 0);
+        EXPECT_EQ(hints.values[2] & c.decorationsOff, 0);
+        backend->DestroyWindow(window);
+    }
+}
+
+// WM_NAME holds a Latin-1 title as STRING and any other as UTF8_STRING; _NET_WM_NAME is the
+// UTF-8 title; both byte for byte, also after SetTitle.
+TEST_F(X11WindowTest, TitlesInEveryEncoding) {
+    const struct {
+        const char* title;
+        const char* wmNameType;
+        std::string wmName;
+    } cases[] = {
+        {"Plain", "STRING", "Plain"},
+        {"Gr\xC3\xB6\xC3\x9F" "e", "STRING", "Gr\xF6\xDF" "e"},
+        {"Stops \xE2\x80\xA2 4", "UTF8_STRING", "Stops \xE2\x80\xA2 4"},
+        {"", "STRING", ""},
+    };
+    const WindowId window = backend->CreateWindow(Params({0, 0, 100, 100}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        backend->SetTitle(window, c.title);
+        Sync();
+        const Property name = Read(window, "WM_NAME");
+        EXPECT_EQ(name.type, AtomOf(c.wmNameType));
+        EXPECT_EQ(name.bytes, c.wmName);
+        EXPECT_EQ(Read(window, "_NET_WM_NAME").bytes, c.title);
+    }
+}
+
+TEST_F(X11WindowTest, ShownWindowHasItsClientSizeAndPosition) {
+    const WindowId window = ShowWindow(Params({100, 80, 392, 280}));
+    Sync();
+    const XWindowAttributes attributes = Attributes(window);
+    EXPECT_EQ(attributes.map_state, IsViewable);
+    EXPECT_EQ(attributes.width, 292);
+    EXPECT_EQ(attributes.height, 200);
+    EXPECT_EQ(attributes.depth, 24);
+
+    int x = 0, y = 0;
+    ::Window child = None;
+    XTranslateCoordinates(Probe(), window, Root(), 0, 0, &x, &y, &child);
+    EXPECT_EQ(backend->ClientOrigin(window), (TPoint{x, y}));
+    EXPECT_EQ(backend->ClientOrigin(window), (TPoint{100, 80})) << "no window manager moves it";
+
+    backend->ShowWindow(window, false);
+    Sync();
+    EXPECT_EQ(Attributes(window).map_state, IsUnmapped);
+}
+
+// Present copies exactly the given area (clipped to the buffer) and nothing else.
+TEST_F(X11WindowTest, PresentPutsTheAreaOfTheBufferOnScreen) {
+    const WindowId window = ShowWindow(Params({10, 10, 74, 58}));
+    const Surface first = Pattern(64, 48, 0);
+    const Surface second = Pattern(64, 48, 100);
+    const TRect inner{8, 4, 40, 30};
+    const TRect corner{50, 40, 100, 100};   // reaches past the buffer
+    backend->Present(window, first, first.Bounds());
+    backend->Present(window, second, inner);
+    backend->Present(window, second, corner);
+    Sync();
+
+    const std::vector<unsigned long> screen = ReadPixels(window, first.Bounds());
+    ASSERT_EQ(screen.size(), 64u * 48u);
+    for (int32_t y = 0; y < 48; ++y) {
+        for (int32_t x = 0; x < 64; ++x) {
+            const bool updated = inner.Contains({x, y}) || corner.Contains({x, y});
+            const Pixel expected = (updated ? second : first).At(x, y) & 0xFFFFFF;
+            ASSERT_EQ(screen[size_t(y) * 64 + size_t(x)], expected) << "at " << x << "," << y;
+        }
+    }
+}
+
+TEST_F(X11WindowTest, MappingAndUncoveringExposeTheArea) {
+    const WindowParams params = Params({200, 150, 360, 270});
+    const WindowId window = backend->CreateWindow(params);
+    backend->ShowWindow(window, true);
+    const auto mapped = WaitFor(Event::Type::Expose, window);
+    ASSERT_TRUE(mapped);
+    EXPECT_EQ(mapped->area, (TRect{0, 0, 160, 120}));
+
+    // Another program's window covers part of ours and goes away again.
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const ::Window cover = XCreateWindow(Probe(), Root(), 210, 170, 30, 20, 0, CopyFromParent,
+                                         InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapWindow(Probe(), cover);
+    XSync(Probe(), False);
+    XDestroyWindow(Probe(), cover);
+    XSync(Probe(), False);
+    const auto uncovered = WaitFor(Event::Type::Expose, window);
+    ASSERT_TRUE(uncovered);
+    EXPECT_EQ(uncovered->area, (TRect{10, 20, 40, 40}));
+}
+
+// With a window manager, mapping waits for it and activation is a request to it; the focus
+// follows once the manager has mapped the window. The probe plays the window manager.
+TEST_F(X11WindowTest, ActivationWithAWindowManager) {
+    const ::Window manager = XCreateSimpleWindow(Probe(), Root(), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(Probe(), AtomOf("WM_S0"), manager, CurrentTime);
+    XSelectInput(Probe(), Root(), SubstructureRedirectMask | SubstructureNotifyMask);
+    XSync(Probe(), False);
+
+    const WindowId window = backend->CreateWindow(Params({0, 0, 100, 100}));
+    backend->ShowWindow(window, true);
+    backend->Activate(window);
+    Sync();
+    EXPECT_EQ(Attributes(window).map_state, IsUnmapped) << "the manager has not mapped it yet";
+
+    bool mapRequested = false;
+    bool activationRequested = false;
+    while (XPending(Probe())) {
+        XEvent event;
+        XNextEvent(Probe(), &event);
+        if (event.type == MapRequest && event.xmaprequest.window == window) mapRequested = true;
+        if (event.type == ClientMessage && event.xclient.window == window &&
+            event.xclient.message_type == AtomOf("_NET_ACTIVE_WINDOW"))
+            activationRequested = event.xclient.data.l[0] == 1;
+    }
+    EXPECT_TRUE(mapRequested);
+    EXPECT_TRUE(activationRequested) << "an application's request to activate";
+
+    XSelectInput(Probe(), Root(), NoEventMask);
+    XMapWindow(Probe(), window);
+    XSync(Probe(), False);
+    EXPECT_TRUE(WaitFor(Event::Type::FocusIn, window));
+    XDestroyWindow(Probe(), manager);
+    XSync(Probe(), False);
+}
+
+// The work area the window manager publishes for the current desktop, else the whole screen.
+TEST_F(X11WindowTest, DesktopRectIsTheCurrentWorkArea) {
+    EXPECT_EQ(backend->DesktopRect(), (TRect{0, 0, 1280, 1024}));
+
+    const long workAreas[] = {0, 0, 1280, 1024, 10, 20, 1000, 900};
+    const long current = 1;
+    XChangeProperty(Probe(), Root(), AtomOf("_NET_WORKAREA"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(workAreas), 8);
+    XChangeProperty(Probe(), Root(), AtomOf("_NET_CURRENT_DESKTOP"), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&current), 1);
+    XSync(Probe(), False);
+    EXPECT_EQ(backend->DesktopRect(), (TRect{10, 20, 1010, 920}));
+
+    XDeleteProperty(Probe(), Root(), AtomOf("_NET_CURRENT_DESKTOP"));
+    XSync(Probe(), False);
+    EXPECT_EQ(backend->DesktopRect(), (TRect{0, 0, 1280, 1024})) << "no current desktop: the first";
+    XDeleteProperty(Probe(), Root(), AtomOf("_NET_WORKAREA"));
+    XSync(Probe(), False);
+}
+
+// A destroyed window is gone from the screen; later calls with its id change nothing.
+TEST_F(X11WindowTest, DestroyedWindowIsGoneAndItsIdHarmless) {
+    const WindowId window = ShowWindow(Params({0, 0, 50, 50}));
+    const WindowId other = ShowWindow(Params({60, 0, 110, 50}));
+    backend->DestroyWindow(window);
+    Sync();
+    const std::vector<::Window> stack = Stack();
+    EXPECT_EQ(std::count(stack.begin(), stack.end(), ::Window(window)), 0);
+    EXPECT_EQ(std::count(stack.begin(), stack.end(), ::Window(other)), 1);
+
+    const Surface buffer(50, 50);
+    backend->DestroyWindow(window);
+    backend->DestroyWindow(0);
+    backend->ShowWindow(window, true);
+    backend->SetTitle(window, "gone");
+    backend->Present(window, buffer, buffer.Bounds());
+    backend->Activate(window);
+    EXPECT_EQ(backend->ClientOrigin(window), (TPoint{}));
+    Sync();
+    EXPECT_EQ(Attributes(other).map_state, IsViewable);
+}
+
+}  // namespace
+}  // namespace orbel_test
