@@ -28,8 +28,9 @@ for fuzzer in build-fuzz/fuzz/fuzz_*; do
   corpus=$(mktemp -d)
   seeds=fuzz/corpus/$name
   echo "-- $name for ${seconds}s"
+  dict=fuzz/$name.dict
   "$fuzzer" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=1024 -print_final_stats=1 \
-    "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -n 12
+    $( [ -f "$dict" ] && echo "-dict=$dict" ) "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -n 12
   rm -rf "$corpus"
 done
 echo "== all tests passed"

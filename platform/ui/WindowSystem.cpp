@@ -174,6 +174,7 @@ void WindowSystem::Unlink(HWND w) {
     if (FFocus == w) FFocus = nullptr;
     if (FActive == w) FActive = nullptr;
     if (FPointerTop == w) FPointerTop = nullptr;
+    if (FModal == w) FModal = nullptr;
     if (FLastPress.window == w) FLastPress = {};
     for (HWND top : FTopLevels)
         if (top->lastFocus == w) top->lastFocus = nullptr;
@@ -353,6 +354,7 @@ HWND WindowSystem::HitTest(HWND w, TPoint p) const {
 void WindowSystem::HandleEvent(const Event& e) {
     HWND top = RecordOfNative(e.window);
     if (!top) return;
+    if (FModal && top != FModal && (e.type == Event::Type::ButtonPress || e.type == Event::Type::CloseRequest)) return;
     switch (e.type) {
     case Event::Type::Expose:
         top->dirty = top->dirty.Union(e.area.Intersect(top->buffer ? top->buffer->Bounds() : TRect{}));

@@ -121,6 +121,10 @@ public:
     void WaitForWork();
     // Called with each exception a handler raised; set by the application.
     std::function<void(HWND)> OnCloseRequest;
+    // While a modal window is up (the message box), the other top-level windows take no button
+    // presses and no close requests.
+    HWND ModalWindow() const { return FModal; }
+    void SetModalWindow(HWND w) { FModal = IsWindow(w) ? w : nullptr; }
 
 private:
     WindowRecord* NewRecord();
@@ -148,6 +152,7 @@ private:
     HWND FActive = nullptr;
     HWND FCapture = nullptr;
     HWND FPointerTop = nullptr;
+    HWND FModal = nullptr;
     TPoint FPointerPos;
     TControl* FMouseControl = nullptr;
 
