@@ -10,6 +10,7 @@
 
 #include "Orbel/Orbel.h"
 #include "platform/graphics/Bitmap.h"
+#include "support/HeadlessApp.h"
 
 namespace {
 std::atomic<long> gAllocations{0};
@@ -106,5 +107,69 @@ void BM_StyleDrawToCanvas14(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StyleDrawToCanvas14);
+
+// A demo-like control on a headless form: 100 x 19, its four styles and font as the demo has them.
+struct ControlBench {
+    test::HeadlessApp app;
+    TForm* form = new TForm(&app.app);
+    TOrbel* orbel = new TOrbel(form);
+
+    ControlBench() {
+        form->SetBounds(0, 0, 200, 60);
+        orbel->SetParent(form);
+        orbel->SetBounds(10, 10, 100, 19);
+        TColorsStyle* styles[] = {orbel->NormalColors(), orbel->HoverColors(), orbel->DownColors(),
+                                  orbel->DisabledColors()};
+        for (size_t i = 0; i < 4; ++i) {
+            styles[i]->SetOuterColor(14732975);
+            styles[i]->SetInnerColor(16447473);
+            styles[i]->Gradient()->SetStoredString(kDemoTexts[i]);
+        }
+        orbel->Font()->SetName("Segoe UI");
+        orbel->Font()->SetHeight(-11);
+        orbel->SetCaption("OrbelBox1");
+        orbel->SetChecked(true);
+        app.Show(form);
+    }
+};
+
+// One Paint of the whole control (box, glyph, bands, caption), the glyph cache warm.
+void BM_ControlPaint(benchmark::State& state) {
+    ControlBench bench;
+    bench.orbel->Paint();
+    for (auto _ : state) {
+        bench.orbel->Paint();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ControlPaint);
+
+// One tick of the hover fade: a 14 x 14 constant-opacity blend onto the control.
+void BM_HoverFadeTick(benchmark::State& state) {
+    ControlBench bench;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.orbel->SetState(stNormal);
+        bench.orbel->SetState(stHover);  // renders the hover image, alpha 0
+        state.ResumeTiming();
+        bench.orbel->HoverTimerTimer(nullptr);
+    }
+}
+BENCHMARK(BM_HoverFadeTick);
+
+// One frame of the shadow popup: the enlarged box rendered afresh and handed to the window
+// system with its position, size and opacity.
+void BM_ShadowFrame(benchmark::State& state) {
+    ControlBench bench;
+    bench.app.Backend->KeepFrames = false;
+    bench.orbel->StartShadow();
+    int32_t alpha = 245;
+    for (auto _ : state) {
+        bench.orbel->UpdateSWnd(alpha);
+        alpha = alpha <= 55 ? 245 : alpha - 10;
+    }
+    bench.orbel->StopShadow();
+}
+BENCHMARK(BM_ShadowFrame);
 
 }  // namespace

@@ -56,7 +56,10 @@ auto Guard(size_t line, std::string_view context, Fn&& fn) -> decltype(fn()) {
 // A piece of the text quoted in a message, cut short so hostile input gives short messages.
 std::string Quote(std::string_view s) {
     constexpr size_t kMax = 40;
-    return "'" + std::string(s.substr(0, kMax)) + (s.size() > kMax ? "...'" : "'");
+    std::string out = "'";
+    out.append(s.substr(0, kMax));
+    out += s.size() > kMax ? "...'" : "'";
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------

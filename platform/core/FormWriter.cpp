@@ -23,7 +23,8 @@ std::string QuoteString(std::string_view s) {
         if (b < 0x20 || b == 0x7F) {
             if (open) out += '\'';
             open = false;
-            out += "#" + std::to_string(b);
+            out += '#';
+            out += std::to_string(b);
             continue;
         }
         if (!open) out += '\'';

@@ -5,6 +5,7 @@
 
 #include "Orbel/Orbel.h"
 #include "PaintFixture.h"
+#include "support/RecordingDC.h"
 #include "platform/core/Exceptions.h"
 
 using namespace testing_orbel;
@@ -129,6 +130,42 @@ TEST(StyleDraw, CanvasKeepsTheColoursLastSet) {
     r = {0, 0, 14, 14};
     style.DrawToCanvas(canvas.bitmap.Canvas(), r, false, true, false);
     EXPECT_EQ(canvas->Brush->Color, kOuter);
+}
+
+// The calls themselves: the frames, the four lines of a cornerless frame, one gradient fill.
+TEST(StyleCalls, FramesLinesAndGradientInOrder) {
+    plat::Surface surface(20, 20);
+    test::RecordingDC dc(surface);
+    TCanvas canvas(&dc);
+    TColorsStyle style;
+    style.SetOuterColor(kOuter);
+    style.SetInnerColor(kInner);
+
+    TRect r{0, 0, 14, 14};
+    style.DrawToCanvas(&canvas, r, true, true, true);
+    using test::Call;
+    EXPECT_EQ(dc.Kinds(), (std::vector<Call>{Call::MoveTo, Call::LineTo, Call::MoveTo, Call::LineTo, Call::MoveTo,
+                                              Call::LineTo, Call::MoveTo, Call::LineTo, Call::FrameRect,
+                                              Call::GradientFill}));
+    const TPoint moves[] = {{1, 0}, {13, 1}, {12, 13}, {0, 12}};
+    const TPoint lines[] = {{13, 0}, {13, 13}, {0, 13}, {0, 0}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(dc.Moves[i].To, moves[i]);
+        EXPECT_EQ(dc.Lines[i].To, lines[i]);
+        EXPECT_EQ(dc.Lines[i].PenColor, kOuter);
+    }
+    EXPECT_EQ(dc.Frames[0].Rect, (TRect{1, 1, 13, 13}));
+    EXPECT_EQ(dc.Frames[0].Color, kInner);
+    ASSERT_EQ(dc.Gradients.size(), 1u);
+    EXPECT_EQ(dc.Gradients[0].Vertices[0].x, 2);
+    EXPECT_EQ(dc.Gradients[0].Vertices[1].x, 12);
+
+    dc.ClearRecords();
+    r = {0, 0, 14, 14};
+    style.DrawToCanvas(&canvas, r, false, true, false);
+    EXPECT_EQ(dc.Kinds(), (std::vector<Call>{Call::FrameRect, Call::GradientFill}));
+    EXPECT_EQ(dc.Frames[0].Rect, (TRect{0, 0, 14, 14}));
+    EXPECT_EQ(dc.Frames[0].Color, kOuter);
 }
 
 }  // namespace

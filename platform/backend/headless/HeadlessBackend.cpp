@@ -105,10 +105,12 @@ WindowId HeadlessBackend::CreatePopup(const PopupParams& params) {
 void HeadlessBackend::UpdatePopup(WindowId popup, const Surface& image, const TRect& screenRect, uint8_t opacity) {
     auto it = FPopups.find(popup);
     if (it == FPopups.end() || it->second.destroyed) return;
+    ++FramesSet;
+    FPopupRects[popup] = screenRect;
+    if (!KeepFrames) return;
     PopupFrame frame{popup, screenRect, opacity, image, FNow};
     it->second.frames.push_back(frame);
     FAllFrames.push_back(std::move(frame));
-    FPopupRects[popup] = screenRect;
 }
 
 bool HeadlessBackend::NextEvent(Event& out) {

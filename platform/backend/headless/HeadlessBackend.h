@@ -44,6 +44,9 @@ public:
     // Every popup frame of every popup, in the order they were set.
     const std::vector<PopupFrame>& AllFrames() const { return FAllFrames; }
     void ClearFrames() { FAllFrames.clear(); }
+    // Off: popup frames are counted but not kept (long runs, benchmarks).
+    bool KeepFrames = true;
+    int FramesSet = 0;
 
     // ---- input and time
     void Inject(Event e);             // stamped with the current virtual time
