@@ -123,7 +123,10 @@ void TControl::ButtonMessage(TMessage& Message, TMouseButton Button, bool down, 
         if (Button == mbLeft && (ControlStyle & csCaptureMouse)) SetMouseCapture(true);
         if (doubleClick) {
             shift |= plat::ssDouble;
+            // OnDblClick may free the control; the press then goes nowhere.
+            const auto alive = Tracker();
             if (Button == mbLeft) DblClick();
+            if (alive.expired()) return;
         }
         MouseDown(Button, shift, x, y);
     } else {
@@ -183,6 +186,9 @@ TWinControl::~TWinControl() {
         RemoveControl(child);
         delete child;
     }
+    // Leave the parent's lists while this is still a windowed control: TControl's destructor
+    // would look for it among the windowless children and leave a dangling entry behind.
+    if (Parent()) Parent()->RemoveControl(this);
     DestroyHandle();
 }
 
@@ -234,7 +240,7 @@ void TWinControl::InsertControl(TControl* control) {
         FControls.push_back(control);
     }
     if (HandleAllocated()) {
-        if (auto* win = dynamic_cast<TWinControl*>(control); win && win->Showing()) win->Handle();
+        if (auto* win = dynamic_cast<TWinControl*>(control); win && win->Showing()) win->CreateShowingHandles();
         control->Invalidate();
     }
 }
@@ -284,8 +290,13 @@ void TWinControl::SetFocus() {
 
 void TWinControl::WndProc(TMessage& Message) {
     // The form keeps track of its active control before the control hears of its focus.
+    // Its OnEnter may free the control; the message then goes nowhere.
     if (Message.Msg == WM_SETFOCUS) {
-        if (TCustomForm* form = GetParentForm(this); form && form != this) form->SetFocusedControl(this);
+        if (TCustomForm* form = GetParentForm(this); form && form != this) {
+            const auto alive = Tracker();
+            form->SetFocusedControl(this);
+            if (alive.expired()) return;
+        }
     }
     TControl::WndProc(Message);
 }
@@ -336,8 +347,17 @@ void TWinControl::BoundsChanged() {
     Invalidate();
 }
 
+// A control that shows gets its window, and so do its visible windowed children: a form shown
+// for the first time makes the windows of the controls placed on it in code.
+void TWinControl::CreateShowingHandles() {
+    if (!Visible()) return;
+    Handle();
+    const std::vector<TWinControl*> children = FWinControls;  // a creation handler may change the list
+    for (TWinControl* child : children) child->CreateShowingHandles();
+}
+
 void TWinControl::VisibleChanged() {
-    if (Visible() && Parent() && Parent()->HandleAllocated()) Handle();
+    if (Visible() && (Parent() ? Parent()->HandleAllocated() : HandleAllocated())) CreateShowingHandles();
     if (FHandle) WS().SetVisible(FHandle, Visible());
     TControl::VisibleChanged();
 }

@@ -155,6 +155,8 @@ public:
     void HandleNeeded() { Handle(); }
     void RecreateWnd();
     void DestroyHandle();
+    // When the control shows: its window and those of its visible windowed children.
+    void CreateShowingHandles();
 
     // Children: windowless controls first, then windowed ones, each in insertion order.
     int ControlCount() const { return static_cast<int>(FControls.size() + FWinControls.size()); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/ui/Controls.h"
@@ -470,8 +471,18 @@ void WindowSystem::TrackPointer() {
     const auto hears = [capture](TControl* c) { return c && (!capture || c == capture); };
     TControl* previous = FMouseControl;
     FMouseControl = now;
-    if (hears(previous)) previous->Perform(CM_MOUSELEAVE);
+    // A leave handler that throws must not cost the new control its enter: its exception goes
+    // on to the loop once both have heard.
+    std::exception_ptr leaveFailed;
+    if (hears(previous)) {
+        try {
+            previous->Perform(CM_MOUSELEAVE);
+        } catch (...) {
+            leaveFailed = std::current_exception();
+        }
+    }
     if (FMouseControl == now && hears(now)) now->Perform(CM_MOUSEENTER);
+    if (leaveFailed) std::rethrow_exception(leaveFailed);
 }
 
 void WindowSystem::ForgetControl(TControl* control) {

@@ -62,4 +62,27 @@ TEST(DemoForm, LoadsEveryControlWithTheStoredValues) {
     }
 }
 
+// The group box keeps the platform's defaults: it takes the form's font and colour.
+TEST(DemoForm, GroupBoxTakesTheFormsFontAndColour) {
+    test::HeadlessApp app;
+    TForm1* form = nullptr;
+    app.app.CreateForm(form);
+    TGroupBox* box = form->GroupBox1;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Caption(), "RadioGroup");
+    EXPECT_TRUE(box->ParentFont());
+    EXPECT_TRUE(box->ParentColor());
+    EXPECT_EQ(box->Font(), form->Font());
+    EXPECT_EQ(box->Font()->Name(), "MS Sans Serif");
+    EXPECT_EQ(box->Font()->Height(), -11);
+    EXPECT_EQ(box->Font()->Charset(), DEFAULT_CHARSET);
+    EXPECT_EQ(box->Font()->Color(), clWindowText);
+    EXPECT_EQ(box->Color(), clBtnFace);
+
+    // Inside its frame, away from the caption and the radio buttons, it shows the button face.
+    app.Show(form);
+    const plat::Surface& screen = app.Screen(box);
+    EXPECT_EQ(screen.At(139 + 120, 16 + 60) & 0xFFFFFFu, plat::MakePixel(240, 240, 240));
+}
+
 }  // namespace

@@ -1,0 +1,71 @@
+// The demo's window as the desktop and a person see it right after start: its title, size,
+// fixed border without maximise, centred place, icon, and the pixels of its eight boxes.
+#include "DemoFixture.h"
+
+namespace orbel_test {
+namespace {
+
+using DemoWindowTest = DemoTest;
+
+TEST_F(DemoWindowTest, IsAFixedSizeWindowCentredOnTheScreenWithTitleAndIcon) {
+    EXPECT_EQ(probe->Utf8Property(window, "_NET_WM_NAME"), kDemoTitle);
+    EXPECT_EQ(origin.width, kClientWidth);
+    EXPECT_EQ(origin.height, kClientHeight);
+
+    // With no window manager the requested place is the place: the middle of the screen.
+    EXPECT_EQ(origin.x, (probe->RootWidth() - kClientWidth) / 2);
+    EXPECT_EQ(origin.y, (probe->RootHeight() - kClientHeight) / 2);
+
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(probe->Dpy(), window, &hints, &supplied));
+    ASSERT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+    EXPECT_EQ(hints.min_width, kClientWidth);
+    EXPECT_EQ(hints.max_width, kClientWidth);
+    EXPECT_EQ(hints.min_height, kClientHeight);
+    EXPECT_EQ(hints.max_height, kClientHeight);
+
+    // Motif hints: flags, functions, decorations, ...; maximise is neither a function nor a button.
+    constexpr long kFunctionsFlag = 1, kDecorationsFlag = 2, kFuncMaximize = 16, kDecorMaximize = 64;
+    const std::vector<long> motif = probe->Cardinals(window, "_MOTIF_WM_HINTS");
+    ASSERT_GE(motif.size(), 3u);
+    ASSERT_TRUE(motif[0] & kFunctionsFlag);
+    EXPECT_FALSE(motif[1] & kFuncMaximize);
+    if (motif[0] & kDecorationsFlag) {
+        EXPECT_FALSE(motif[2] & kDecorMaximize);
+    }
+
+    const std::vector<long> icon = probe->Cardinals(window, "_NET_WM_ICON");
+    ASSERT_GE(icon.size(), 2u);
+    EXPECT_EQ(icon[0], 32);
+    EXPECT_EQ(icon[1], 32);
+    EXPECT_EQ(icon.size(), 2u + 32u * 32u);
+}
+
+TEST_F(DemoWindowTest, ShowsTheEightBoxesInTheirStoredStates) {
+    const Image image = Settled();
+    ASSERT_FALSE(image.pixels.empty());
+    const struct {
+        BoxId id;
+        int look;
+        bool checked;
+    } expected[] = {
+        {Box1, Normal, false},  {Box2, Normal, true},   {Box3, Normal, false}, {Box4, Normal, true},
+        {Box5, Disabled, false}, {Radio1, Normal, false}, {Radio2, Normal, true}, {Radio3, Normal, false},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(kBoxes[size_t(e.id)].caption);
+        const BoxView view = ViewOf(image, e.id);
+        EXPECT_EQ(view.look, e.look) << LookName(view.look);
+        EXPECT_EQ(view.glyph, e.checked);
+        // The marks are clearly darker than the light gradient under them.
+        if (e.checked) {
+            EXPECT_GE(view.glyphDarkness, 120);
+        }
+        // The disabled style is grey all over; the others are blue.
+        EXPECT_EQ(view.greyFill, e.look == Disabled);
+    }
+}
+
+}  // namespace
+}  // namespace orbel_test
