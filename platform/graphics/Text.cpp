@@ -199,6 +199,9 @@ int DrawTextA(HDC dc, const char* text, int len, TRect* rect, UINT format) {
     std::string_view all;
     if (text) all = len < 0 ? std::string_view(text) : std::string_view(text, static_cast<size_t>(len));
 
+    // An empty text draws nothing: no font needs to be found for it.
+    if (all.empty() && !(format & DT_CALCRECT)) return 0;
+
     TextEngine& engine = TextEngine::Instance();
     auto lock = engine.Lock();
     Font& font = engine.FontFor(dc->Font);

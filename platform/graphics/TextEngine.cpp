@@ -141,23 +141,17 @@ PatternPtr MatchFamilies(FcConfig* cfg, std::span<const std::string_view> famili
     return PatternPtr(FcFontMatch(cfg, pat.get(), &result));
 }
 
-bool HasFamily(FcPattern* match, std::string_view name) {
-    FcChar8* family = nullptr;
-    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
-        if (SameName(reinterpret_cast<const char*>(family), name)) return true;
-    return false;
-}
-
 // The face for a specification: the named family when it is installed, else its substitutes
 // in order, else whatever fontconfig considers closest.
 MatchResult MatchSpec(FcConfig* cfg, const TFontSpec& spec) {
     MatchResult out;
     if (!cfg) return out;
-    std::vector<std::string_view> families{spec.Name};
-    if (spec.Name.empty()) families.clear();
+    // One match for the name and its substitutes in order: the named family wins when it is
+    // installed, else the first substitute that is. (A match costs more than anything else here.)
+    std::vector<std::string_view> families;
+    if (!spec.Name.empty()) families.push_back(spec.Name);
+    for (std::string_view sub : SubstituteFamilies(spec.Name)) families.push_back(sub);
     PatternPtr match = MatchFamilies(cfg, families, spec);
-    std::vector<std::string_view> subs = SubstituteFamilies(spec.Name);
-    if (!subs.empty() && (!match || !HasFamily(match.get(), spec.Name))) match = MatchFamilies(cfg, subs, spec);
     if (!match) return out;
 
     FcChar8* file = nullptr;

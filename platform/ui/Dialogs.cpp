@@ -122,7 +122,7 @@ protected:
 // ---- The button ---------------------------------------------------------------------------------
 
 // A flat push button: a light face with a thin frame; the pointer over it or the keyboard focus
-// turn the frame blue, a press darkens the face. It clicks when the left button is released over
+// turns the frame blue, a press darkens the face. It clicks when the left button is released over
 // it after a press on it.
 class TBoxButton : public TCustomControl {
 public:
@@ -159,8 +159,6 @@ protected:
     void Paint() override {
         const Look& look = kLooks[FPressed ? lkPressed : (FHot || Focused()) ? lkHot : lkNormal];
         TCanvas* canvas = Canvas();
-        canvas->Brush->Color = Color();
-        canvas->FillRect(ClientRect());
         canvas->Brush->Color = look.face;
         canvas->FillRect(ClientRect());
         canvas->Brush->Color = look.frame;

@@ -11,6 +11,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
+#include "support/HeadlessApp.h"
 
 // X headers after the layer's: their macros would clash with the backend's event names.
 #include "ProgramProbe.h"
@@ -188,6 +189,55 @@ TEST(MessageBoxWithoutDisplay, ReturnsAfterAFailedStart) {
     Application->ShowException(*failure);
     EXPECT_FALSE(plat::HasWindowSystem());
     if (display) setenv("DISPLAY", saved.c_str(), 1);
+}
+
+// While the box is up, the program's other windows take no presses and cannot be closed; the
+// box itself takes both. Destroying the modal window ends that.
+class TPressCounter : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    int presses = 0;
+
+protected:
+    void MouseDown(TMouseButton, TShiftState, int, int) override { ++presses; }
+};
+
+TEST(ModalWindow, OtherWindowsTakeNoPressesOrCloseRequests) {
+    test::HeadlessApp app;
+    const auto formWithCounter = [&](int left) {
+        auto* form = new TForm(&app.app);
+        form->SetBounds(left, 0, 100, 50);
+        auto* counter = new TPressCounter(form);
+        counter->SetBounds(10, 10, 30, 30);
+        counter->SetParent(form);
+        app.Show(form);
+        return std::pair{form, counter};
+    };
+    auto [main, mainCounter] = formWithCounter(0);
+    auto [box, boxCounter] = formWithCounter(200);
+    std::vector<HWND> closeRequests;
+    plat::WS().OnCloseRequest = [&](HWND top) { closeRequests.push_back(top); };
+    const auto requestClose = [&](TCustomForm* form) {
+        plat::Event e;
+        e.type = plat::Event::Type::CloseRequest;
+        e.window = app.Native(form);
+        app.Send(e);
+    };
+
+    plat::WS().SetModalWindow(box->Handle());
+    app.Click(mainCounter, 5, 5);
+    requestClose(main);
+    EXPECT_EQ(mainCounter->presses, 0);
+    EXPECT_TRUE(closeRequests.empty());
+    app.Click(boxCounter, 5, 5);
+    requestClose(box);
+    EXPECT_EQ(boxCounter->presses, 1);
+    EXPECT_EQ(closeRequests, std::vector<HWND>{box->Handle()});
+
+    delete box;
+    EXPECT_EQ(plat::WS().ModalWindow(), nullptr);
+    app.Click(mainCounter, 5, 5);
+    EXPECT_EQ(mainCounter->presses, 1);
 }
 
 }  // namespace
