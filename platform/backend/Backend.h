@@ -106,6 +106,9 @@ public:
     virtual TimeMs Now() = 0;
     // Sends what was drawn to the window system now.
     virtual void Flush() = 0;
+    // Whether events can arrive from outside (a person, a window manager); a loop with nothing
+    // to wait for on a backend that has none would never end.
+    virtual bool Interactive() const { return true; }
 };
 
 // The X11 backend, or none when no display can be opened (DISPLAY unset or unreachable).

@@ -207,6 +207,11 @@ void TApplication::Run() {
     } catch (const std::exception& e) {
         HandleException(e);
     }
+    // Without a display nobody can interact: the form is shown, painted, and the run ends.
+    if (!WS().GetBackend().Interactive()) {
+        ProcessMessages();
+        return;
+    }
     while (!FTerminated) HandleMessage();
 }
 

@@ -102,7 +102,8 @@ public:
     }
     TCustomForm* MainForm() const { return FMainForm; }
 
-    // Shows the main form and runs the message loop until it closes.
+    // Shows the main form and runs the message loop until it closes. On the headless backend it
+    // shows and paints the form and returns.
     void Run();
     void Terminate() { FTerminated = true; }
     bool Terminated() const { return FTerminated; }

@@ -71,6 +71,7 @@ public:
     void Wait(std::optional<TimeMs> deadline) override;
     TimeMs Now() override { return FNow; }
     void Flush() override {}
+    bool Interactive() const override { return false; }
 
     WindowId ActiveWindow() const { return FActive; }
 
