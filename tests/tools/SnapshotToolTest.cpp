@@ -1,0 +1,91 @@
+// The snapshot tool as a user runs it: the demo's window to a PNG, any form description of a
+// registered form class, and errors that leave no picture behind.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/graphics/Png.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string errors;
+};
+
+class SnapshotTool : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("orbel-snapshot-test-" + std::to_string(::getpid()));
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+
+    ToolRun Snapshot(const std::string& args) {
+        const fs::path err = dir / "stderr.txt";
+        const std::string command = std::string(ORBEL_SNAPSHOT_PATH) + " " + args + " 2>" + err.string();
+        const int raw = std::system(command.c_str());
+        std::ifstream in(err);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text};
+    }
+    fs::path Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return dir / name;
+    }
+};
+
+TEST_F(SnapshotTool, RendersTheDemoWindowsClientArea) {
+    const fs::path out = dir / "demo.png";
+    const ToolRun run = Snapshot("--out " + out.string());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    plat::Surface picture;
+    ASSERT_TRUE(plat::ReadPng(out.string(), picture));
+    EXPECT_EQ(picture.Width(), 292);
+    EXPECT_EQ(picture.Height(), 126);
+    EXPECT_EQ(picture.At(0, 0) & 0xFFFFFF, plat::MakePixel(240, 240, 240));  // the form's button face
+    // OrbelBox1's box: top-left corner at (18, 7 + 2), its outer frame in the normal style.
+    EXPECT_EQ(picture.At(18, 9) & 0xFFFFFF, plat::ColorToPixel(14732975));
+}
+
+TEST_F(SnapshotTool, RendersAnyRegisteredFormClass) {
+    const fs::path form = Write("plain.dfm",
+                                "object Plain: TForm\n  ClientWidth = 40\n  ClientHeight = 30\n  Color = clWhite\nend\n");
+    const fs::path out = dir / "plain.png";
+    const ToolRun run = Snapshot("--form " + form.string() + " --out " + out.string());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    plat::Surface picture;
+    ASSERT_TRUE(plat::ReadPng(out.string(), picture));
+    EXPECT_EQ(picture.Width(), 40);
+    EXPECT_EQ(picture.At(20, 15) & 0xFFFFFF, plat::MakePixel(255, 255, 255));
+}
+
+TEST_F(SnapshotTool, AnErrorInTheDescriptionIsReportedAndNoPictureIsWritten) {
+    const struct {
+        const char* text;
+        const char* mentions;
+    } cases[] = {
+        {"object F: TForm\n  ClientWidth = 40\n  Nonsense = 1\nend\n", "Nonsense"},
+        {"object F: TForm\n  object O: TOrbel\n    NormalColors.Gradient.StoredString = 'V\xE2\x80\xA2" "2'\n  end\nend\n",
+         "Range check error"},
+        {"object F: TNoSuchForm\nend\n", "TNoSuchForm"},
+        {"object F: TForm\n  Caption = 'unterminated\nend\n", "Line"},
+    };
+    for (const auto& c : cases) {
+        const fs::path form = Write("bad.dfm", c.text);
+        const fs::path out = dir / "bad.png";
+        const ToolRun run = Snapshot("--form " + form.string() + " --out " + out.string());
+        EXPECT_EQ(run.status, 1) << c.text;
+        EXPECT_NE(run.errors.find(c.mentions), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(out)) << c.text;
+    }
+}
+
+}  // namespace
