@@ -15,7 +15,7 @@ HDC TCanvas::Handle() {
     if (FHandle) {
         FHandle->PenColor = Pen->Color;
         FHandle->BrushColor = Brush->Color;
-        FHandle->Font = Font->Spec();
+        FHandle->Font = Font->Attributes();
         FHandle->TextColor = Font->Color();
     }
     return FHandle;

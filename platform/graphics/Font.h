@@ -52,7 +52,7 @@ public:
     void SetCharset(TFontCharset v) { FSpec.Charset = v; }
     int32_t PixelsPerInch = 96;
 
-    const TFontSpec& Spec() const { return FSpec; }
+    const TFontSpec& Attributes() const { return FSpec; }
 
 private:
     TFontSpec FSpec;

@@ -123,17 +123,17 @@ struct MatchResult {
     std::optional<FT_Matrix> Matrix;
 };
 
-PatternPtr MatchFamilies(FcConfig* cfg, std::span<const std::string_view> families, const TFontSpec& spec) {
+PatternPtr MatchFamilies(FcConfig* cfg, std::span<const std::string_view> families, const TFontSpec& font) {
     PatternPtr pat(FcPatternCreate());
     for (std::string_view family : families) {
         std::string f(family);
         FcPatternAddString(pat.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(f.c_str()));
     }
-    FcPatternAddInteger(pat.get(), FC_WEIGHT, (spec.Style & fsBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pat.get(), FC_SLANT, (spec.Style & fsItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddInteger(pat.get(), FC_WEIGHT, (font.Style & fsBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat.get(), FC_SLANT, (font.Style & fsItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     // Only outlines are rendered; a bitmap face of the same family must not win.
     FcPatternAddBool(pat.get(), FC_SCALABLE, FcTrue);
-    std::string lang(CharsetLanguage(spec.Charset));
+    std::string lang(CharsetLanguage(font.Charset));
     if (!lang.empty()) FcPatternAddString(pat.get(), FC_LANG, reinterpret_cast<const FcChar8*>(lang.c_str()));
     FcConfigSubstitute(cfg, pat.get(), FcMatchPattern);
     FcDefaultSubstitute(pat.get());
@@ -141,17 +141,17 @@ PatternPtr MatchFamilies(FcConfig* cfg, std::span<const std::string_view> famili
     return PatternPtr(FcFontMatch(cfg, pat.get(), &result));
 }
 
-// The face for a specification: the named family when it is installed, else its substitutes
+// The face for font attributes: the named family when it is installed, else its substitutes
 // in order, else whatever fontconfig considers closest.
-MatchResult MatchSpec(FcConfig* cfg, const TFontSpec& spec) {
+MatchResult MatchSpec(FcConfig* cfg, const TFontSpec& font) {
     MatchResult out;
     if (!cfg) return out;
     // One match for the name and its substitutes in order: the named family wins when it is
     // installed, else the first substitute that is. (A match costs more than anything else here.)
     std::vector<std::string_view> families;
-    if (!spec.Name.empty()) families.push_back(spec.Name);
-    for (std::string_view sub : SubstituteFamilies(spec.Name)) families.push_back(sub);
-    PatternPtr match = MatchFamilies(cfg, families, spec);
+    if (!font.Name.empty()) families.push_back(font.Name);
+    for (std::string_view sub : SubstituteFamilies(font.Name)) families.push_back(sub);
+    PatternPtr match = MatchFamilies(cfg, families, font);
     if (!match) return out;
 
     FcChar8* file = nullptr;
@@ -251,16 +251,16 @@ LineMetrics LineMetricsFor(int32_t height, int32_t em, const DesignMetrics& d) {
 
 }  // namespace
 
-Font::Font(Library& lib, const TFontSpec& spec) : FImpl(std::make_unique<Impl>()), FStyle(spec.Style) {
-    MatchResult match = MatchSpec(lib.Config.get(), spec);
+Font::Font(Library& lib, const TFontSpec& font) : FImpl(std::make_unique<Impl>()), FStyle(font.Style) {
+    MatchResult match = MatchSpec(lib.Config.get(), font);
     FFile = match.File;
     FT_Face face = nullptr;
     if (lib.Ft && !match.File.empty() && FT_New_Face(lib.Ft.get(), match.File.c_str(), match.Index, &face) == 0)
         FImpl->Face.reset(face);
 
     const DesignMetrics design = DesignMetricsOf(face);
-    const int32_t em = EmFor(spec.Height, design);
-    FMetrics = LineMetricsFor(spec.Height, em, design);
+    const int32_t em = EmFor(font.Height, design);
+    FMetrics = LineMetricsFor(font.Height, em, design);
     if (!face) return;
     if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(em), static_cast<FT_UInt>(em)) != 0) {
         FImpl->Face.reset();
@@ -275,7 +275,7 @@ Font::Font(Library& lib, const TFontSpec& spec) : FImpl(std::make_unique<Impl>()
     // Advances stay unhinted: glyphs are placed at sub-pixel positions.
     hb_ft_font_set_load_flags(FImpl->Hb.get(), FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING);
     FImpl->Buffer = lib.Buffer.get();
-    std::string_view lang = CharsetLanguage(spec.Charset);
+    std::string_view lang = CharsetLanguage(font.Charset);
     if (!lang.empty()) FImpl->Language = hb_language_from_string(lang.data(), static_cast<int>(lang.size()));
 }
 
@@ -379,16 +379,16 @@ size_t TextEngine::SpecHash::operator()(const TFontSpec& s) const noexcept {
     return h;
 }
 
-Font& TextEngine::FontFor(const TFontSpec& spec) {
-    if (FLastSpec && *FLastSpec == spec) return *FLastFont;
-    auto it = FFonts.find(spec);
+Font& TextEngine::FontFor(const TFontSpec& font) {
+    if (FLastSpec && *FLastSpec == font) return *FLastFont;
+    auto it = FFonts.find(font);
     if (it == FFonts.end()) {
         if (FFonts.size() >= kMaxFonts) {
             FLastSpec = nullptr;
             FLastFont = nullptr;
             FFonts.clear();
         }
-        it = FFonts.emplace(spec, std::make_unique<Font>(*FLibrary, spec)).first;
+        it = FFonts.emplace(font, std::make_unique<Font>(*FLibrary, font)).first;
     }
     FLastSpec = &it->first;
     FLastFont = it->second.get();

@@ -1,8 +1,8 @@
 #pragma once
-// The text engine behind DrawTextA (internal to platform_graphics): a font specification is
+// The text engine behind DrawTextA (internal to platform_graphics): a font font attributes is
 // matched with fontconfig, opened with FreeType at its pixel size, shaped with HarfBuzz and
 // rasterised to grayscale coverage. Three caches keep repeated drawing cheap:
-//   specification -> font            (TextEngine)
+//   font attributes -> font            (TextEngine)
 //   font + text   -> shaped run       (Font, bounded)
 //   font + glyph + sub-pixel phase -> coverage bitmap (Font)
 // Everything is freed when the engine is destroyed at program exit.
@@ -63,7 +63,7 @@ class Font {
 public:
     // Matches and opens the font; a font without a usable face shapes nothing but keeps
     // estimated metrics, so layout still works.
-    Font(Library& lib, const TFontSpec& spec);
+    Font(Library& lib, const TFontSpec& font);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
@@ -91,7 +91,7 @@ public:
     ~TextEngine();
 
     std::unique_lock<std::mutex> Lock() { return std::unique_lock(FMutex); }
-    Font& FontFor(const TFontSpec& spec);
+    Font& FontFor(const TFontSpec& font);
 
 private:
     TextEngine();

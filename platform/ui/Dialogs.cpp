@@ -202,15 +202,15 @@ public:
         SetText(title);
 
         FText = new TBoxText(this);
-        const std::vector<std::string> lines = WrapText(Font()->Spec(), message, kMaxTextWidth);
+        const std::vector<std::string> lines = WrapText(Font()->Attributes(), message, kMaxTextWidth);
         int32_t textWidth = 0;
         for (const std::string& line : lines) {
-            textWidth = std::max(textWidth, plat::GetTextExtent(Font()->Spec(), line).Width);
+            textWidth = std::max(textWidth, plat::GetTextExtent(Font()->Attributes(), line).Width);
             FText->Lines += (&line == &lines.front() ? "" : "\n") + line;
         }
         const int32_t width = std::max(textWidth + 2 * kPadding, kMinClientWidth);
         const auto lineCount = static_cast<int32_t>(lines.size());
-        const int32_t textHeight = lineCount * plat::GetFontMetrics(Font()->Spec()).Height + 2 * kPadding;
+        const int32_t textHeight = lineCount * plat::GetFontMetrics(Font()->Attributes()).Height + 2 * kPadding;
         SetBounds(Left(), Top(), width, textHeight + kFooterHeight);
         FText->SetBounds(0, 0, width, textHeight);
         FText->SetParent(this);

@@ -37,7 +37,7 @@ TEST_F(CanvasTest, HandleSelectsPenBrushAndFont) {
     ASSERT_EQ(canvas.Handle(), &dc);
     EXPECT_EQ(dc.PenColor, clRed);
     EXPECT_EQ(dc.BrushColor, clBtnFace);
-    EXPECT_EQ(dc.Font, canvas.Font->Spec());
+    EXPECT_EQ(dc.Font, canvas.Font->Attributes());
     EXPECT_EQ(dc.Font.Name, "Segoe UI");
     EXPECT_EQ(dc.TextColor, clGrayText);
 }
