@@ -119,7 +119,7 @@ public:
     void Idle();
     // Blocks until an event arrives or the next timer is due.
     void WaitForWork();
-    // Called with each exception a handler raised; set by the application.
+    // Asked to close a top-level window (the window manager's close button); set by the application.
     std::function<void(HWND)> OnCloseRequest;
     // While a modal window is up (the message box), the other top-level windows take no button
     // presses and no close requests.
