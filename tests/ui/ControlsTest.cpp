@@ -52,6 +52,12 @@ protected:
         if (parent) c->SetParent(parent);
         return c;
     }
+    TProbeControl* Probe(const std::string& name, TWinControl* parent, std::vector<std::string>* log) {
+        auto* c = new TProbeControl(form, log);
+        c->SetName(name);
+        c->SetParent(parent);
+        return c;
+    }
     test::HeadlessApp app;
     TForm* form;
 };
@@ -60,12 +66,8 @@ protected:
 
 TEST_F(UiControls, AskingForAWindowCreatesTheParentsWindowsFirst) {
     std::vector<std::string> log;
-    auto* box = new TProbeControl(form, &log);
-    box->SetName("Box");
-    box->SetParent(form);
-    auto* leaf = new TProbeControl(form, &log);
-    leaf->SetName("Leaf");
-    leaf->SetParent(box);
+    auto* box = Probe("Box", form, &log);
+    auto* leaf = Probe("Leaf", box, &log);
     leaf->SetBounds(3, 4, 20, 10);
     ASSERT_FALSE(form->HandleAllocated());
     ASSERT_FALSE(box->HandleAllocated());
@@ -88,15 +90,9 @@ TEST_F(UiControls, AskingForAWindowCreatesTheParentsWindowsFirst) {
 
 TEST_F(UiControls, EveryCreationAndRecreationSendsWmCreate) {
     std::vector<std::string> log;
-    auto* box = new TProbeControl(form, &log);
-    box->SetName("Box");
-    box->SetParent(form);
-    auto* leaf = new TProbeControl(form, &log);
-    leaf->SetName("Leaf");
-    leaf->SetParent(box);
-    auto* idle = new TProbeControl(form, &log);  // never asked for its window
-    idle->SetName("Idle");
-    idle->SetParent(box);
+    auto* box = Probe("Box", form, &log);
+    auto* leaf = Probe("Leaf", box, &log);
+    auto* idle = Probe("Idle", box, &log);  // never asked for its window
 
     // Re-creating a control that has no window does nothing.
     box->RecreateWnd();
