@@ -1,4 +1,7 @@
 #include "Orbel/Orbel.h"
+
+#include <string>
+
 #include "platform/core/Exceptions.h"
 
 // ---- Stored text ------------------------------------------------------------------------------
@@ -95,7 +98,10 @@ TCoolGradient::TCoolGradient() {
 TCoolGradient::~TCoolGradient() = default;
 
 void TCoolGradient::SetCount(uint32_t N) {
-    if (N > MaxCount) throw EOutOfMemory(SOutOfMemory);
+    // Still the out-of-memory error the arrays would raise, but saying that the count is at fault.
+    if (N > MaxCount)
+        throw EOutOfMemory("Gradient count " + std::to_string(N) + " is too large (at most " +
+                           std::to_string(MaxCount) + " stops)");
     if (N == 0) {
         // No stops: both arrays are released, not just emptied.
         std::vector<TColor>().swap(FColors);

@@ -4,9 +4,12 @@
 // own description when no --form is given, else the description in FILE, whose root may be any
 // registered form class. --icon also writes the program's icon. An error in the description is
 // reported on standard error with exit status 1, and no picture is written.
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "app/Unit1.h"
@@ -24,23 +27,43 @@ int Usage() {
     return 2;
 }
 
+// Descriptions are small; a file larger than this (or an endless one such as /dev/zero) is refused
+// before it fills the memory.
+constexpr size_t kMaxFormFile = 64u << 20;
+
+std::string ReadFormFile(const std::string& path) {
+    auto fail = [&](int error) { return Exception("Cannot read " + path + ": " + std::strerror(error)); };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw fail(errno);
+    std::string text;
+    char block[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw fail(error);
+        }
+        if (got == 0) break;
+        if (text.size() + size_t(got) > kMaxFormFile) {
+            ::close(fd);
+            throw Exception("Cannot read " + path + ": larger than " + std::to_string(kMaxFormFile >> 20) + " MiB");
+        }
+        text.append(block, size_t(got));
+    }
+    ::close(fd);
+    return text;
+}
+
 TCustomForm* CreateForm(const std::string& formFile) {
     if (formFile.empty()) {
         TForm1* form = nullptr;
         Application->CreateForm(form);
         return form;
     }
-    std::ifstream in(formFile, std::ios::binary);
-    if (!in) throw Exception("Cannot read " + formFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    TComponent* root = CreateComponentFromText(text.str(), Application);
-    auto* form = dynamic_cast<TCustomForm*>(root);
-    if (!form) {
-        delete root;
-        throw Exception("The description's root is not a form");
-    }
-    return form;
+    return static_cast<TCustomForm*>(
+        CreateComponentFromText(ReadFormFile(formFile), Application, &TCustomForm::StaticClassInfo()));
 }
 
 }  // namespace
@@ -66,9 +89,15 @@ int main(int argc, char** argv) {
         if (out.empty()) return 0;
 
         TCustomForm* form = CreateForm(formFile);
+        // A picture needs pixels: say so rather than fail to write it.
+        if (form->Width() <= 0 || form->Height() <= 0)
+            throw Exception("The form's client area is empty (" + std::to_string(form->Width()) + " x " +
+                            std::to_string(form->Height()) + " pixels): nothing to render");
         form->Show();
         Application->ProcessMessages();
-        if (!plat::WritePng(*plat::WS().BufferOf(form->Handle()), out)) throw Exception("Cannot write " + out);
+        errno = 0;
+        if (!plat::WritePng(*plat::WS().BufferOf(form->Handle()), out))
+            throw Exception("Cannot write " + out + (errno ? std::string(": ") + std::strerror(errno) : ""));
     } catch (const std::exception& e) {
         auto* ours = dynamic_cast<const Exception*>(&e);
         std::cerr << "orbel-snapshot: " << (ours ? ours->Message() : e.what()) << "\n";

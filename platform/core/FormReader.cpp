@@ -43,24 +43,32 @@ constexpr int kMaxObjectDepth = 64;
 }
 
 // Runs fn; an error of the class library it raises becomes an EReadError that keeps its class
-// and message and adds the line and what was being read.
+// and message and adds the line and what was being read. A message that quotes a huge value is
+// cut.
 template <class Fn>
 auto Guard(size_t line, std::string_view context, Fn&& fn) -> decltype(fn()) {
+    constexpr size_t kMaxMessage = 200;
     try {
         return fn();
     } catch (const Exception& e) {
-        Fail(line, context, std::string(e.ClassName()) + ": " + e.Message());
+        std::string why = std::string(e.ClassName()) + ": " + e.Message().substr(0, kMaxMessage);
+        if (e.Message().size() > kMaxMessage) why += "...";
+        Fail(line, context, why);
     }
 }
 
-// A piece of the text quoted in a message, cut short so hostile input gives short messages.
-std::string Quote(std::string_view s) {
-    constexpr size_t kMax = 40;
-    std::string out = "'";
-    out.append(s.substr(0, kMax));
-    out += s.size() > kMax ? "...'" : "'";
+// Pieces of the text in messages are cut short, so hostile input gives short messages.
+constexpr size_t kMaxQuoted = 40;
+// Dotted property paths are longer by nature: Orbel1.NormalColors.Gradient.StoredString.
+constexpr size_t kMaxPath = 100;
+
+std::string Cut(std::string_view s, size_t max = kMaxQuoted) {
+    std::string out(s.substr(0, max));
+    if (s.size() > max) out += "...";
     return out;
 }
+
+std::string Quote(std::string_view s) { return "'" + Cut(s) + "'"; }
 
 // ---------------------------------------------------------------------------------------------
 // 2. Lexer
@@ -166,10 +174,11 @@ private:
         return t;
     }
 
+    // Lines end with LF, CR LF or a lone CR.
     void SkipBlanks() {
         while (!AtEnd()) {
             char c = FText[FPos];
-            if (c == '\n') ++FLine;
+            if (c == '\n' || (c == '\r' && At(FPos + 1) != '\n')) ++FLine;
             else if (c != ' ' && c != '\t' && c != '\r') return;
             ++FPos;
         }
@@ -304,16 +313,23 @@ struct ObjectNode {
     std::vector<Assignment> values;
     std::vector<ObjectNode> children;
 
-    std::string Label() const { return name.empty() ? className : name; }
+    const std::string& Label() const { return name.empty() ? className : name; }
 };
 
-std::string ObjectContext(const ObjectNode& node) { return "object '" + node.Label() + "'"; }
+std::string ObjectContext(const ObjectNode& node) { return "object " + Quote(node.Label()); }
 
+// "property 'Object.A.B.C'", cut after kMaxPath characters however many parts the path has.
 std::string PropertyContext(std::string_view objectLabel, const std::vector<std::string>& path) {
-    std::string s = "property '" + std::string(objectLabel);
-    for (const std::string& segment : path) s += "." + segment;
-    return s + "'";
+    std::string s(objectLabel.substr(0, kMaxPath + 1));
+    for (const std::string& segment : path) {
+        if (s.size() > kMaxPath) break;
+        s.append(".").append(segment.substr(0, kMaxPath + 1));
+    }
+    return "property '" + Cut(s, kMaxPath) + "'";
 }
+
+// A class name as messages give it.
+std::string ClassText(std::string_view name) { return "class " + Cut(name); }
 
 //   form       = object END
 //   object     = "object" [name ":"] class { assignment | object } "end"
@@ -346,9 +362,15 @@ private:
         }
     }
 
+    // What is being read, for messages; made only when a message needs it.
+    std::string Context() const {
+        if (FAssignment) return PropertyContext(*FObjectLabel, FAssignment->path);
+        return FObject ? ObjectContext(*FObject) : std::string();
+    }
+
     [[noreturn]] void Unexpected(const Token& t, std::string_view expected) const {
-        if (t.kind == Tok::Error) Fail(t.line, FContext, t.text);
-        Fail(t.line, FContext, std::string(expected) + " expected but " + Describe(t) + " found");
+        if (t.kind == Tok::Error) Fail(t.line, Context(), t.text);
+        Fail(t.line, Context(), std::string(expected) + " expected but " + Describe(t) + " found");
     }
 
     Token Expect(Tok kind, std::string_view what) {
@@ -361,7 +383,7 @@ private:
         Token start = FLexer.Take();
         if (!IsKeyword(start, "object")) Unexpected(start, "'object'");
         if (depth > kMaxObjectDepth)
-            Fail(start.line, FContext, "objects nested more than " + std::to_string(kMaxObjectDepth) + " deep");
+            Fail(start.line, Context(), "objects nested more than " + std::to_string(kMaxObjectDepth) + " deep");
         ObjectNode node;
         node.line = start.line;
         node.className = Expect(Tok::Ident, "object name").text;
@@ -370,7 +392,7 @@ private:
             node.name = std::move(node.className);
             node.className = Expect(Tok::Ident, "class name").text;
         }
-        std::string outer = std::exchange(FContext, ObjectContext(node));
+        const ObjectNode* outer = std::exchange(FObject, &node);
         while (true) {
             const Token& t = FLexer.Peek();
             if (IsKeyword(t, "end")) {
@@ -382,13 +404,13 @@ private:
             } else if (t.kind == Tok::Ident) {
                 node.values.push_back(ParseAssignment(node.Label()));
             } else if (t.kind == Tok::End) {
-                Fail(t.line, FContext, "'end' of the object begun on line " + std::to_string(node.line) +
+                Fail(t.line, Context(), "'end' of the object begun on line " + std::to_string(node.line) +
                                            " expected but end of text found");
             } else {
                 Unexpected(t, "property name, 'object' or 'end'");
             }
         }
-        FContext = std::move(outer);
+        FObject = outer;
         return node;
     }
 
@@ -396,17 +418,17 @@ private:
         Assignment a;
         Token name = FLexer.Take();
         a.line = name.line;
-        a.path.push_back(name.text);
-        std::string outer = std::exchange(FContext, PropertyContext(objectLabel, a.path));
+        a.path.push_back(std::move(name.text));
+        FAssignment = &a;
+        FObjectLabel = &objectLabel;
         while (IsSymbol(FLexer.Peek(), '.')) {
             FLexer.Take();
             a.path.push_back(Expect(Tok::Ident, "property name").text);
-            FContext = PropertyContext(objectLabel, a.path);
         }
         Token eq = FLexer.Take();
         if (!IsSymbol(eq, '=')) Unexpected(eq, "'='");
         a.value = ParseValue();
-        FContext = std::move(outer);
+        FAssignment = nullptr;
         return a;
     }
 
@@ -453,17 +475,20 @@ private:
 
     // Decimal values must fit in 32 signed bits; $hex values are 32-bit patterns.
     int64_t IntegerOf(const Token& t, bool negative) const {
-        if (t.overflow) Fail(t.line, FContext, "integer " + Quote(t.text) + " is out of the 32-bit range");
+        if (t.overflow) Fail(t.line, Context(), "integer " + Quote(t.text) + " is out of the 32-bit range");
         int64_t value = t.hex ? static_cast<int32_t>(static_cast<uint32_t>(t.magnitude))
                               : static_cast<int64_t>(t.magnitude);
         if (negative) value = -value;
         if (value < INT32_MIN || value > INT32_MAX)
-            Fail(t.line, FContext, "integer " + Quote((negative ? "-" : "") + t.text) + " is out of the 32-bit range");
+            Fail(t.line, Context(), "integer " + Quote((negative ? "-" : "") + t.text) + " is out of the 32-bit range");
         return value;
     }
 
     Lexer FLexer;
-    std::string FContext;  // what is being read, for messages
+    // What is being read: the object, and the assignment within it while one is read.
+    const ObjectNode* FObject = nullptr;
+    const Assignment* FAssignment = nullptr;
+    const std::string* FObjectLabel = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -501,7 +526,7 @@ public:
     void ReadRoot(const ObjectNode& node) {
         if (node.className != FRoot.ClassName())
             Fail(node.line, ObjectContext(node),
-                 "the description is of class " + node.className + ", the root is a " +
+                 "the description is of " + ClassText(node.className) + ", the root is a " +
                      std::string(FRoot.ClassName()));
         FRoot.SetState(csLoading, true);
         if (!node.name.empty() && node.name != FRoot.Name())
@@ -555,12 +580,12 @@ private:
         const plat::FieldInfo* field = node.name.empty() ? nullptr : FRootInfo.FindField(node.name);
         if (field && field->Class && !cls.InheritsFrom(*field->Class))
             Fail(node.line, context,
-                 "class " + node.className + " does not fit the field " + node.name + " of class " +
+                 ClassText(node.className) + " does not fit the field " + node.name + " of class " +
                      std::string(field->Class->Name));
-        if (!cls.Create) Fail(node.line, context, "class " + node.className + " cannot be created");
+        if (!cls.Create) Fail(node.line, context, ClassText(node.className) + " cannot be created");
 
         TComponent* c = Guard(node.line, context, [&] { return cls.Create(&FRoot); });
-        if (!c) Fail(node.line, context, "class " + node.className + " created no component");
+        if (!c) Fail(node.line, context, ClassText(node.className) + " created no component");
         FCreated.push_back({c, nullptr});
         if (!node.name.empty()) Guard(node.line, context, [&] { c->SetName(node.name); });
         if (field && field->Set) {
@@ -582,7 +607,7 @@ private:
                 for (const plat::ClassInfo* c = f.Class; c; c = c->Parent)
                     if (c->Name == node.className) return *c;
         if (const plat::ClassInfo* c = FindClass(node.className)) return *c;
-        Fail(node.line, ObjectContext(node), "class " + node.className + " not found");
+        Fail(node.line, ObjectContext(node), ClassText(node.className) + " not found");
     }
 
     void ApplyValues(TComponent& component, const ObjectNode& node) {
@@ -707,14 +732,35 @@ void ReadComponentRes(std::string_view resourceName, TComponent* root) {
     ReadComponentText(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), root);
 }
 
-TComponent* CreateComponentFromText(std::string_view text, TComponent* owner) {
+namespace {
+// Set while CreateComponentFromText constructs its root; the root's own built-in description is
+// then left out (ReadInheritedComponent).
+bool gRootFromText = false;
+}  // namespace
+
+void ReadInheritedComponent(std::string_view resourceName, TComponent* root) {
+    if (std::exchange(gRootFromText, false)) return;
+    ReadComponentRes(resourceName, root);
+}
+
+TComponent* CreateComponentFromText(std::string_view text, TComponent* owner, const plat::ClassInfo* rootClass) {
     ObjectNode tree = Parser(text).ParseForm();
     const std::string context = ObjectContext(tree);
     const plat::ClassInfo* cls = FindClass(tree.className);
-    if (!cls) Fail(tree.line, context, "class " + tree.className + " not found");
-    if (!cls->Create) Fail(tree.line, context, "class " + tree.className + " cannot be created");
-    TComponent* root = Guard(tree.line, context, [&] { return cls->Create(owner); });
-    if (!root) Fail(tree.line, context, "class " + tree.className + " created no component");
+    if (!cls) Fail(tree.line, context, ClassText(tree.className) + " not found");
+    if (rootClass && !cls->InheritsFrom(*rootClass))
+        Fail(tree.line, context,
+             "the root must be a " + std::string(rootClass->Name) + ", not a " + std::string(cls->Name));
+    if (!cls->Create) Fail(tree.line, context, ClassText(tree.className) + " cannot be created");
+    struct RootFromText {
+        RootFromText() { gRootFromText = true; }
+        ~RootFromText() { gRootFromText = false; }
+    };
+    TComponent* root = Guard(tree.line, context, [&] {
+        RootFromText creating;
+        return cls->Create(owner);
+    });
+    if (!root) Fail(tree.line, context, ClassText(tree.className) + " created no component");
     try {
         ReadTree(tree, *root);
     } catch (...) {

@@ -25,14 +25,24 @@
 #include <string_view>
 
 class TComponent;
+namespace plat {
+struct ClassInfo;
+}
 
 // Reads the description into an existing root whose class name is the root object's class.
 void ReadComponentText(std::string_view text, TComponent* root);
 // Reads the description held in the named resource (EResNotFound when the program lacks it).
 void ReadComponentRes(std::string_view resourceName, TComponent* root);
 // Creates the root by its class name through the class registry, owned by `owner`, and reads
-// the description into it. On failure the root is freed as well.
-TComponent* CreateComponentFromText(std::string_view text, TComponent* owner);
+// the description into it. On failure the root is freed as well. With a rootClass, a root of
+// another class is refused before anything is created. A root class that reads a built-in
+// description in its constructor (ReadInheritedComponent) reads none here: the text gives the
+// component, not both.
+TComponent* CreateComponentFromText(std::string_view text, TComponent* owner,
+                                    const plat::ClassInfo* rootClass = nullptr);
+// Reads a class's built-in description (the named resource) into root; called from the class's
+// constructor. Does nothing while CreateComponentFromText constructs that root.
+void ReadInheritedComponent(std::string_view resourceName, TComponent* root);
 
 // Writes the root and the components it owns, each nested under the object its
 // GetParentComponent names (under the root when none), with the values that differ from their

@@ -31,7 +31,8 @@ Surface DecodeDib32(std::span<const unsigned char> data) {
     if (U32(data, 16) != 0) Malformed("compressed images are not supported");
 
     const int64_t rows = height < 0 ? -height : height;
-    if (width <= 0 || rows == 0 || width > kMaxDibSide || rows > kMaxDibSide) Malformed("bad image size");
+    if (width <= 0 || rows == 0 || width > kMaxDibSide || rows > kMaxDibSide || !SurfaceSizeAllowed(width, rows))
+        Malformed("bad image size");
     const size_t rowBytes = size_t(width) * 4;
     if ((data.size() - headerSize) / rowBytes < size_t(rows)) Malformed("pixel data truncated");
 

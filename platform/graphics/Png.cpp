@@ -52,7 +52,9 @@ bool ReadPng(const std::string& path, Surface& out) {
     Image png;
     if (!png_image_begin_read_from_file(&png.image, path.c_str())) return false;
     const png_uint_32 width = png.image.width, height = png.image.height;
-    if (width == 0 || height == 0 || width > kMaxPngSide || height > kMaxPngSide) return false;
+    if (width == 0 || height == 0 || width > kMaxPngSide || height > kMaxPngSide ||
+        !SurfaceSizeAllowed(width, height))
+        return false;
     const bool hasAlpha = (png.image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
 
     Surface result{int32_t(width), int32_t(height)};

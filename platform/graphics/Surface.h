@@ -3,6 +3,7 @@
 // memory), rows top first. Window back buffers, off-screen images and popup frames are surfaces.
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/graphics/Types.h"
@@ -23,12 +24,27 @@ inline constexpr Pixel ColorToPixel(uint32_t rgb) {
     return MakePixel(uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16));
 }
 
+// The largest surface: 16384 pixels a side and 64 Mi pixels (256 MB) in all. Window and image sizes
+// come from outside (form descriptions, properties) and are checked before anything is allocated.
+inline constexpr int64_t kMaxSurfaceSide = 16384;
+inline constexpr int64_t kMaxSurfacePixels = int64_t{1} << 26;
+
+// Whether a surface of that size may be made; a negative side counts as 0.
+constexpr bool SurfaceSizeAllowed(int64_t width, int64_t height) {
+    width = width < 0 ? 0 : width;
+    height = height < 0 ? 0 : height;
+    return width <= kMaxSurfaceSide && height <= kMaxSurfaceSide && width * height <= kMaxSurfacePixels;
+}
+// Raises EOutOfMemory saying that `what` of that size is too large, unless it is allowed.
+void CheckSurfaceSize(std::string_view what, int64_t width, int64_t height);
+
 class Surface {
 public:
     Surface() = default;
     Surface(int32_t width, int32_t height, Pixel fill = 0) { Resize(width, height, fill); }
 
-    // New size; the content is lost and every pixel set to fill. Negative sizes count as 0.
+    // New size; the content is lost and every pixel set to fill. Negative sizes count as 0. A size
+    // beyond the limits above raises EOutOfMemory and leaves the surface as it was.
     void Resize(int32_t width, int32_t height, Pixel fill = 0);
 
     int32_t Width() const { return FWidth; }

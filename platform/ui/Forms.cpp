@@ -78,7 +78,7 @@ void TCustomForm::Paint() {}
 void TCustomForm::InitInheritedComponent() {
     std::string name(ClassName());
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    ReadComponentRes(name, this);
+    ReadInheritedComponent(name, this);
 }
 
 // ---- Focus and navigation ---------------------------------------------------------------------

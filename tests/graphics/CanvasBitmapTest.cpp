@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "PixelCheck.h"
@@ -133,6 +134,38 @@ TEST(RecordingDC, RecordsGradientAndBlendCallsAndDrawsThem) {
 }
 
 // ---- TBitmap ----------------------------------------------------------------------------------
+
+// Sizes come from outside (descriptions, properties): beyond 16384 a side or 64 Mi pixels in all an
+// image is refused before anything is allocated, and the one there stays as it was.
+TEST(Bitmap, SizesBeyondTheLimitAreRefusedAndKeepTheImage) {
+    const struct {
+        int32_t width, height;
+        bool allowed;
+    } cases[] = {
+        {16384, 4096, true},   {4096, 16384, true},  {8192, 8192, true},   {0, INT_MAX, false},
+        {16385, 1, false},     {1, 16385, false},    {16384, 4097, false}, {65536, 65536, false},
+        {INT_MAX, INT_MAX, false}, {INT_MIN, INT_MIN, true}, {-1, 20000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        EXPECT_EQ(plat::SurfaceSizeAllowed(c.width, c.height), c.allowed);
+        if (c.allowed) {
+            EXPECT_NO_THROW(plat::CheckSurfaceSize("An image", c.width, c.height));
+            continue;
+        }
+        TBitmap bmp;
+        bmp.SetSize(3, 2);
+        try {
+            bmp.SetSize(c.width, c.height);
+            ADD_FAILURE() << "no error";
+        } catch (const EOutOfMemory& e) {
+            EXPECT_EQ(e.Message(), "An image of " + std::to_string(c.width) + " x " + std::to_string(c.height) +
+                                       " pixels is too large (at most 16384 pixels a side and 67108864 pixels in all)");
+        }
+        EXPECT_EQ(bmp.Width(), 3);
+        EXPECT_EQ(bmp.Height(), 2);
+    }
+}
 
 TEST(Bitmap, SetSizeClearsAndTheCanvasDrawsIntoIt) {
     TBitmap bmp;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <set>
@@ -295,6 +296,53 @@ TEST_F(X11WindowTest, DesktopRectIsTheCurrentWorkArea) {
     XSync(Probe(), False);
     EXPECT_EQ(backend->DesktopRect(), (TRect{0, 0, 1280, 1024})) << "no current desktop: the first";
     XDeleteProperty(Probe(), Root(), AtomOf("_NET_WORKAREA"));
+    XSync(Probe(), False);
+}
+
+// Any client may set the root window's properties: a desktop index past the list (0xFFFFFFFF is
+// sign-extended by Xlib), areas of another format or type, too short or off the screen give the
+// screen, and nothing is read out of bounds.
+TEST_F(X11WindowTest, HostileRootPropertiesGiveTheScreen) {
+    const TRect screen{0, 0, 1280, 1024};
+    const long areas[] = {0, 0, 1280, 1024, 10, 20, 1000, 900};
+    const short shortAreas[] = {10, 20, 1000, 900};
+    const long offScreen[] = {60000, 60000, 100, 100};
+    const long hugeArea[] = {-1, -1, -1, -1};
+    const long desktopMax = long(0xFFFFFFFFu), desktopOne = 1, desktopWraps = 0x3FFFFFFF;
+    auto set = [&](const char* name, Atom type, int format, const void* data, int count) {
+        XChangeProperty(Probe(), Root(), AtomOf(name), type, format, PropModeReplace,
+                        static_cast<const unsigned char*>(data), count);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> setUp;
+    } cases[] = {
+        {"desktop 0xFFFFFFFF", [&] { set("_NET_WORKAREA", XA_CARDINAL, 32, areas, 8);
+                                      set("_NET_CURRENT_DESKTOP", XA_CARDINAL, 32, &desktopMax, 1); }},
+        {"desktop 0x3FFFFFFF", [&] { set("_NET_WORKAREA", XA_CARDINAL, 32, areas, 8);
+                                      set("_NET_CURRENT_DESKTOP", XA_CARDINAL, 32, &desktopWraps, 1); }},
+        {"desktop 0xFFFFFFFF, no work area", [&] { set("_NET_CURRENT_DESKTOP", XA_CARDINAL, 32, &desktopMax, 1); }},
+        {"work area of format 16", [&] { set("_NET_WORKAREA", XA_CARDINAL, 16, shortAreas, 4); }},
+        {"work area of format 8", [&] { set("_NET_WORKAREA", XA_CARDINAL, 8, "0123456789abcdef", 16); }},
+        {"work area as a string", [&] { set("_NET_WORKAREA", XA_STRING, 8, "10 20 1000 900", 14); }},
+        {"work area of three values", [&] { set("_NET_WORKAREA", XA_CARDINAL, 32, areas + 4, 3); }},
+        {"second area cut short", [&] { set("_NET_WORKAREA", XA_CARDINAL, 32, areas, 7);
+                                         set("_NET_CURRENT_DESKTOP", XA_CARDINAL, 32, &desktopOne, 1); }},
+        {"work area off the screen", [&] { set("_NET_WORKAREA", XA_CARDINAL, 32, offScreen, 4); }},
+        {"work area of 0xFFFFFFFF", [&] { set("_NET_WORKAREA", XA_CARDINAL, 32, hugeArea, 4); }},
+        {"desktop of format 8", [&] { set("_NET_WORKAREA", XA_CARDINAL, 32, areas, 8);
+                                       set("_NET_CURRENT_DESKTOP", XA_CARDINAL, 8, "\xFF\xFF\xFF\xFF", 4); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XDeleteProperty(Probe(), Root(), AtomOf("_NET_WORKAREA"));
+        XDeleteProperty(Probe(), Root(), AtomOf("_NET_CURRENT_DESKTOP"));
+        c.setUp();
+        XSync(Probe(), False);
+        EXPECT_EQ(backend->DesktopRect(), screen);
+    }
+    XDeleteProperty(Probe(), Root(), AtomOf("_NET_WORKAREA"));
+    XDeleteProperty(Probe(), Root(), AtomOf("_NET_CURRENT_DESKTOP"));
     XSync(Probe(), False);
 }
 

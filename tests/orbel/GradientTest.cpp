@@ -159,10 +159,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(GradientText, CountBeyondTheLimitIsOutOfMemoryBeforeAnyResize) {
-    for (const char* text : {"H•65537•", "V•-1•", "H•$FFFFFFFF•"}) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"H•65537•", "Gradient count 65537 is too large (at most 65536 stops)"},
+        {"V•-1•", "Gradient count 4294967295 is too large (at most 65536 stops)"},
+        {"H•$FFFFFFFF•", "Gradient count 4294967295 is too large (at most 65536 stops)"},
+    };
+    for (const auto& c : cases) {
         gradient.SetStoredString("V•2•0•1•1000•2•");
-        EXPECT_THROW(gradient.SetStoredString(text), EOutOfMemory) << text;
-        EXPECT_EQ(StopsOf(gradient), (std::vector<Stop>{{0, 1}, {1000, 2}})) << text;
+        try {
+            gradient.SetStoredString(c.text);
+            ADD_FAILURE() << c.text << " was read";
+        } catch (const EOutOfMemory& e) {
+            // Not "Out of memory": that reads as a real memory failure.
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_EQ(StopsOf(gradient), (std::vector<Stop>{{0, 1}, {1000, 2}})) << c.text;
     }
     EXPECT_THROW(gradient.SetCount(TCoolGradient::MaxCount + 1), EOutOfMemory);
     EXPECT_NO_THROW(gradient.SetCount(TCoolGradient::MaxCount));

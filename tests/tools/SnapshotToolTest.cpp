@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -85,6 +86,54 @@ TEST_F(SnapshotTool, AnErrorInTheDescriptionIsReportedAndNoPictureIsWritten) {
         EXPECT_EQ(run.status, 1) << c.text;
         EXPECT_NE(run.errors.find(c.mentions), std::string::npos) << run.errors;
         EXPECT_FALSE(fs::exists(out)) << c.text;
+    }
+}
+
+// The demo's own description file gives the same picture as the built-in one it is compiled into.
+TEST_F(SnapshotTool, RendersTheDemosDescriptionFile) {
+    const fs::path builtIn = dir / "built-in.png", fromFile = dir / "from-file.png";
+    ASSERT_EQ(Snapshot("--out " + builtIn.string()).status, 0);
+    const ToolRun run = Snapshot(std::string("--form ") + ORBEL_DEMO_FORM + " --out " + fromFile.string());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    plat::Surface expected, actual;
+    ASSERT_TRUE(plat::ReadPng(builtIn.string(), expected));
+    ASSERT_TRUE(plat::ReadPng(fromFile.string(), actual));
+    ASSERT_EQ(actual.Width(), expected.Width());
+    ASSERT_EQ(actual.Height(), expected.Height());
+    EXPECT_TRUE(std::equal(actual.Pixels().begin(), actual.Pixels().end(), expected.Pixels().begin()));
+}
+
+// Inputs that are not descriptions, and descriptions that cannot be a picture: each says what is
+// wrong, exits 1 and writes nothing.
+TEST_F(SnapshotTool, SaysWhatIsWrongWithTheInput) {
+    const struct {
+        std::string form;   // the --form argument
+        const char* mentions;
+    } cases[] = {
+        {dir.string(), "Is a directory"},
+        {(dir / "missing.dfm").string(), "No such file or directory"},
+        {"/dev/zero", "larger than 64 MiB"},
+        {Write("zero.dfm", "object F: TForm\n  ClientWidth = 0\n  ClientHeight = 0\nend\n").string(),
+         "client area is empty (0 x 0 pixels)"},
+        {Write("negative.dfm", "object F: TForm\n  ClientWidth = -5\n  ClientHeight = 10\nend\n").string(),
+         "client area is empty"},
+        {Write("huge.dfm", "object F: TForm\n  ClientWidth = 65536\n  ClientHeight = 65536\nend\n").string(),
+         "65536 x 65536 pixels is too large (at most 16384 pixels a side"},
+        {Write("wide.dfm", "object F: TForm\n  Width = 2147483647\n  Height = 1\nend\n").string(),
+         "is too large"},
+        {Write("many.dfm", "object F: TForm\n  ClientWidth = 16384\n  ClientHeight = 16384\nend\n").string(),
+         "16384 x 16384 pixels is too large (at most 16384 pixels a side and 67108864 pixels in all)"},
+        {Write("control.dfm", "object O: TOrbel\n  Caption = 'x'\nend\n").string(),
+         "the root must be a TCustomForm, not a TOrbel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        const fs::path out = dir / "bad.png";
+        const ToolRun run = Snapshot("--form " + c.form + " --out " + out.string());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.errors.find(c.mentions), std::string::npos) << run.errors;
+        EXPECT_LT(run.errors.size(), 400u) << run.errors;
+        EXPECT_FALSE(fs::exists(out));
     }
 }
 

@@ -32,10 +32,12 @@ void HeadlessBackend::Inject(Event e) {
 }
 
 WindowId HeadlessBackend::CreateWindow(const WindowParams& params) {
+    // The screen first: a size it refuses leaves no window behind.
+    Surface screen(params.clientWidth, params.clientHeight);
     const WindowId id = FNextId++;
     Window& w = FWindows[id];
     w.params = params;
-    w.screen.Resize(params.clientWidth, params.clientHeight);
+    w.screen = std::move(screen);
     return id;
 }
 

@@ -107,14 +107,9 @@ private:
 // The work area of the current desktop as the window manager publishes it, else the screen.
 TRect X11Backend::DesktopRect() {
     const x11::Atoms& atoms = FX->XAtoms();
-    const std::vector<long> areas = FX->GetCardinals(FX->Root(), atoms.NetWorkarea);
-    const std::vector<long> current = FX->GetCardinals(FX->Root(), atoms.NetCurrentDesktop);
-    const size_t desktop = current.empty() ? 0 : size_t(current[0]);
-    if (areas.size() >= 4 * (desktop + 1)) {
-        const long* a = &areas[4 * desktop];
-        return {int32_t(a[0]), int32_t(a[1]), int32_t(a[0] + a[2]), int32_t(a[1] + a[3])};
-    }
-    return {0, 0, DisplayWidth(FX->Dpy(), FX->Screen()), DisplayHeight(FX->Dpy(), FX->Screen())};
+    const TRect screen{0, 0, DisplayWidth(FX->Dpy(), FX->Screen()), DisplayHeight(FX->Dpy(), FX->Screen())};
+    return x11::WorkAreaOf(FX->GetCardinals(FX->Root(), atoms.NetWorkarea),
+                           FX->GetCardinals(FX->Root(), atoms.NetCurrentDesktop), screen);
 }
 
 // A window manager decides about activation and is asked with _NET_ACTIVE_WINDOW; the focus is

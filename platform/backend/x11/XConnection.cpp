@@ -203,19 +203,16 @@ void XConnection::SetWmName(::Window w, std::string_view utf8) {
                     int(text.size()));
 }
 
-std::vector<long> XConnection::GetCardinals(::Window w, Atom property) {
+std::vector<uint32_t> XConnection::GetCardinals(::Window w, Atom property) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    std::vector<long> values;
+    std::vector<uint32_t> values;
     if (XGetWindowProperty(FDisplay, w, property, 0, 1 << 16, False, XA_CARDINAL, &type, &format,
-                           &count, &remaining, &data) == Success &&
-        type == XA_CARDINAL && format == 32) {
-        const auto* longs = reinterpret_cast<const long*>(data);
-        values.assign(longs, longs + count);
-    }
+                           &count, &remaining, &data) == Success)
+        values = CardinalsOf({type, format, count, data}, XA_CARDINAL);
     if (data) XFree(data);
     return values;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/backend/x11/XHeaders.h"
+#include "platform/backend/x11/XProperties.h"
 #include "platform/graphics/Surface.h"
 #include "platform/graphics/Types.h"
 
@@ -83,7 +84,8 @@ public:
     void SetUtf8(::Window w, Atom property, std::string_view text);
     // WM_NAME in the most portable text encoding that holds the title.
     void SetWmName(::Window w, std::string_view utf8);
-    std::vector<long> GetCardinals(::Window w, Atom property);
+    // A CARDINAL list, checked (XProperties.h); empty when the property is missing or not one.
+    std::vector<uint32_t> GetCardinals(::Window w, Atom property);
 
 private:
     explicit XConnection(Display* display);
