@@ -110,7 +110,7 @@ BENCHMARK(BM_StyleDrawToCanvas14);
 
 // A demo-like control on a headless form: 100 x 19, its four styles and font as the demo has them.
 struct ControlBench {
-    test::HeadlessApp app;
+    orbel_test::HeadlessApp app;
     TForm* form = new TForm(&app.app);
     TOrbel* orbel = new TOrbel(form);
 

@@ -54,7 +54,7 @@ FontMetrics GetFontMetrics(HDC dc);  // of the context's font; zeros without a c
 // The extent of text as one line, shown as it is ("&" has no meaning here).
 TextExtent GetTextExtent(const TFontSpec& font, std::string_view text);
 TextExtent GetTextExtent(HDC dc, std::string_view text);
-// The font file font attributes resolves to; empty when no font is available.
+// The font file that the font attributes resolve to; empty when no font is available.
 std::string MatchedFontFile(const TFontSpec& font);
 
 }  // namespace plat

@@ -1,8 +1,8 @@
 #pragma once
-// The text engine behind DrawTextA (internal to platform_graphics): a font font attributes is
+// The text engine behind DrawTextA (internal to platform_graphics): a font given by its attributes is
 // matched with fontconfig, opened with FreeType at its pixel size, shaped with HarfBuzz and
 // rasterised to grayscale coverage. Three caches keep repeated drawing cheap:
-//   font attributes -> font            (TextEngine)
+//   font attributes -> font        (TextEngine)
 //   font + text   -> shaped run       (Font, bounded)
 //   font + glyph + sub-pixel phase -> coverage bitmap (Font)
 // Everything is freed when the engine is destroyed at program exit.

@@ -5,7 +5,7 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Exceptions.h"
 
-using namespace coretest;
+using namespace orbel_test;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "TestClasses.h"
 #include "platform/core/Exceptions.h"
 
-using namespace coretest;
+using namespace orbel_test;
 
 namespace {
 

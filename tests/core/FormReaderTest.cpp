@@ -12,7 +12,7 @@
 #include "platform/core/FormReader.h"
 #include "platform/core/Resources.h"
 
-using namespace coretest;
+using namespace orbel_test;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormReader.h"
 
-using namespace coretest;
+using namespace orbel_test;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Exceptions.h"
 
-namespace coretest {
+namespace orbel_test {
 
 std::vector<Call>& Log() {
     static std::vector<Call> log;
@@ -208,4 +208,4 @@ void RegisterTestClasses() {
     RegisterClasses({&TTestItem::StaticClassInfo(), &TTestPanel::StaticClassInfo(), &TTestForm::StaticClassInfo()});
 }
 
-}  // namespace coretest
+}  // namespace orbel_test

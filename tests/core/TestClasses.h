@@ -9,7 +9,7 @@
 
 #include "platform/core/Component.h"
 
-namespace coretest {
+namespace orbel_test {
 
 struct Call {
     std::string what;        // "Item1.Caption", "Item1.SetParent", "Item1.Loaded", "~Item1"
@@ -121,4 +121,4 @@ private:
 // Registers TTestItem, TTestPanel and TTestForm (not TTestHidden).
 void RegisterTestClasses();
 
-}  // namespace coretest
+}  // namespace orbel_test

@@ -10,9 +10,9 @@
 
 namespace {
 
-using gfxtest::EveryPixel;
-using gfxtest::Hex;
-using gfxtest::kBackground;
+using orbel_test::EveryPixel;
+using orbel_test::Hex;
+using orbel_test::kBackground;
 using plat::Pixel;
 
 BLENDFUNCTION PerPixel(uint8_t k = 255) { return {AC_SRC_OVER, 0, k, AC_SRC_ALPHA}; }
@@ -135,7 +135,7 @@ TEST(AlphaBlend, RefusedRequestsChangeNothing) {
         EXPECT_FALSE(GdiAlphaBlend(&ddc, c.X, c.Y, c.W, c.H, &sdc, c.SX, c.SY, c.SW, c.SH, c.Blend)) << c.Name;
     EXPECT_FALSE(GdiAlphaBlend(nullptr, 0, 0, 1, 1, &sdc, 0, 0, 1, 1, PerPixel()));
     EXPECT_FALSE(GdiAlphaBlend(&ddc, 0, 0, 1, 1, nullptr, 0, 0, 1, 1, PerPixel()));
-    EXPECT_TRUE(gfxtest::OnlyRectPainted(dst, {}, 0));
+    EXPECT_TRUE(orbel_test::OnlyRectPainted(dst, {}, 0));
 }
 
 TEST(AlphaBlend, DestinationAtExtremeCoordinatesIsClippedNotWrapped) {
@@ -143,7 +143,7 @@ TEST(AlphaBlend, DestinationAtExtremeCoordinatesIsClippedNotWrapped) {
     TDeviceContext sdc(src), ddc(dst);
     ddc.Origin = {5, 5};
     EXPECT_TRUE(GdiAlphaBlend(&ddc, INT_MAX - 1, INT_MAX - 1, 4, 4, &sdc, 0, 0, 4, 4, PerPixel()));
-    EXPECT_TRUE(gfxtest::OnlyRectPainted(dst, {}, 0));
+    EXPECT_TRUE(orbel_test::OnlyRectPainted(dst, {}, 0));
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 
 namespace {
 
-using gfxtest::kBackground;
-using gfxtest::OnlyRectPainted;
+using orbel_test::kBackground;
+using orbel_test::OnlyRectPainted;
 using plat::Pixel;
 
 // ---- TCanvas ----------------------------------------------------------------------------------
@@ -24,7 +24,7 @@ using plat::Pixel;
 class CanvasTest : public testing::Test {
 protected:
     plat::Surface surface{16, 12, kBackground};
-    test::RecordingDC dc{surface};
+    orbel_test::RecordingDC dc{surface};
     TCanvas canvas{&dc};
 };
 
@@ -65,8 +65,8 @@ TEST_F(CanvasTest, DrawingUsesAndKeepsTheColoursLastSet) {
     ASSERT_EQ(dc.Lines.size(), 1u);
     EXPECT_EQ(dc.Lines[0].From, (TPoint{0, 8}));
     EXPECT_EQ(dc.Lines[0].PenColor, clRed);
-    const std::vector<test::Call> order = {test::Call::FillRect, test::Call::FrameRect, test::Call::MoveTo,
-                                           test::Call::LineTo};
+    const std::vector<orbel_test::Call> order = {orbel_test::Call::FillRect, orbel_test::Call::FrameRect, orbel_test::Call::MoveTo,
+                                           orbel_test::Call::LineTo};
     EXPECT_EQ(dc.Kinds(), order);
 
     // And the calls were drawn for real.
@@ -86,7 +86,7 @@ TEST(Canvas, WithoutAHandleDrawingDoesNothing) {
     canvas.LineTo(4, 4);
 
     plat::Surface surface(8, 8, kBackground);
-    test::RecordingDC dc(surface);
+    orbel_test::RecordingDC dc(surface);
     canvas.SetHandle(&dc);
     canvas.LineTo(3, 0);  // the pen starts where the context's pen is, not where the canvas was moved
     EXPECT_EQ(dc.Lines.at(0).From, (TPoint{0, 0}));
@@ -97,7 +97,7 @@ TEST(Canvas, WithoutAHandleDrawingDoesNothing) {
 
 TEST(RecordingDC, RecordsGradientAndBlendCallsAndDrawsThem) {
     plat::Surface surface(10, 10, kBackground), source(2, 2, 0xFF010203);
-    test::RecordingDC dc(surface);
+    orbel_test::RecordingDC dc(surface);
     TDeviceContext src(source);
     dc.Origin = {1, 1};
     const TRIVERTEX v[] = {{0, 0, 0xFF00, 0, 0, 0}, {4, 3, 0, 0, 0xFF00, 0}};
@@ -109,7 +109,7 @@ TEST(RecordingDC, RecordsGradientAndBlendCallsAndDrawsThem) {
     EXPECT_TRUE(GdiAlphaBlend(&dc, 6, 6, 2, 2, &src, 0, 0, 2, 2, blend));
 
     ASSERT_EQ(dc.Gradients.size(), 2u);
-    const test::GradientCall& first = dc.Gradients[0];
+    const orbel_test::GradientCall& first = dc.Gradients[0];
     ASSERT_EQ(first.Vertices.size(), 2u);
     EXPECT_EQ(first.Vertices[1].x, 4);
     EXPECT_EQ(first.Vertices[1].Blue, 0xFF00);
@@ -181,7 +181,7 @@ TEST(Bitmap, SetSizeClearsAndTheCanvasDrawsIntoIt) {
     // A new size clears every pixel and lets the canvas reach the whole new area.
     bmp.Canvas()->Handle()->SetClip({0, 0, 1, 1});
     bmp.SetSize(9, 7);
-    EXPECT_TRUE(gfxtest::EveryPixel(bmp.Surface(), {}, [](int32_t, int32_t) { return Pixel{0}; }));
+    EXPECT_TRUE(orbel_test::EveryPixel(bmp.Surface(), {}, [](int32_t, int32_t) { return Pixel{0}; }));
     bmp.Canvas()->FillRect({0, 0, 9, 7});
     EXPECT_TRUE(OnlyRectPainted(bmp.Surface(), {0, 0, 9, 7}, plat::ColorToPixel(clRed)));
 }

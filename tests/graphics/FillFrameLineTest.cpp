@@ -12,9 +12,9 @@
 
 namespace {
 
-using gfxtest::EveryPixel;
-using gfxtest::kBackground;
-using gfxtest::OnlyRectPainted;
+using orbel_test::EveryPixel;
+using orbel_test::kBackground;
+using orbel_test::OnlyRectPainted;
 using plat::Pixel;
 
 constexpr Pixel kRed = 0x00FF0000;

@@ -12,8 +12,8 @@
 
 namespace {
 
-using gfxtest::EveryPixel;
-using gfxtest::kBackground;
+using orbel_test::EveryPixel;
+using orbel_test::kBackground;
 using plat::Pixel;
 
 struct Rgb {
@@ -51,7 +51,7 @@ testing::AssertionResult IsRamp(const plat::Surface& s, const TRect& r, bool ver
             const int64_t i = (vertical ? y : x) - start;
             if (!NearestPixel(p, c0, c1, i, n))
                 return testing::AssertionFailure() << "(" << x << "," << y << ") step " << i << " of " << n
-                                                   << ": " << gfxtest::Hex(p);
+                                                   << ": " << orbel_test::Hex(p);
         }
     return testing::AssertionSuccess();
 }
@@ -121,7 +121,7 @@ TEST(GradientFill, VertexChannelsAreTheirHighBytesAndAlphaIsNotWritten) {
     const TRIVERTEX v[] = {{0, 0, 0xFF80, 0x00FF, 0x1234, 0xFFFF}, {4, 1, 0xFF80, 0x00FF, 0x1234, 0x8000}};
     const GRADIENT_RECT g{0, 1};
     ASSERT_TRUE(GdiGradientFill(&dc, v, 2, &g, 1, GRADIENT_FILL_RECT_V));
-    EXPECT_TRUE(gfxtest::OnlyRectPainted(s, {0, 0, 4, 1}, plat::MakePixel(0xFF, 0x00, 0x12)));
+    EXPECT_TRUE(orbel_test::OnlyRectPainted(s, {0, 0, 4, 1}, plat::MakePixel(0xFF, 0x00, 0x12)));
 }
 
 TEST(GradientFill, VertexOrderAndPlacement) {
@@ -160,7 +160,7 @@ TEST(GradientFill, EmptyRectanglesPaintNothing) {
             plat::Surface s(16, 12, kBackground);
             TDeviceContext dc(s);
             EXPECT_TRUE(Fill(dc, v0, v1, mode));
-            EXPECT_TRUE(gfxtest::OnlyRectPainted(s, {}, 0));
+            EXPECT_TRUE(orbel_test::OnlyRectPainted(s, {}, 0));
         }
 }
 
@@ -178,7 +178,7 @@ TEST(GradientFill, InvalidRequestsFailAndPaintNothing) {
     EXPECT_FALSE(GdiGradientFill(&dc, nullptr, 2, &good, 1, GRADIENT_FILL_RECT_H));
     EXPECT_FALSE(GdiGradientFill(&dc, v, 2, nullptr, 1, GRADIENT_FILL_RECT_H));
     EXPECT_FALSE(GdiGradientFill(nullptr, v, 2, &good, 1, GRADIENT_FILL_RECT_H));
-    EXPECT_TRUE(gfxtest::OnlyRectPainted(s, {}, 0));
+    EXPECT_TRUE(orbel_test::OnlyRectPainted(s, {}, 0));
 }
 
 TEST(GradientFill, SeveralRectanglesInOneCall) {

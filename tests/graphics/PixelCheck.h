@@ -11,7 +11,7 @@
 
 #include "platform/graphics/Surface.h"
 
-namespace gfxtest {
+namespace orbel_test {
 
 using plat::Pixel;
 
@@ -57,4 +57,4 @@ inline testing::AssertionResult OnlyRectPainted(const plat::Surface& s, const TR
     return EveryPixel(s, covered, [&](int32_t x, int32_t y) { return covered.Contains({x, y}) ? colour : kBackground; });
 }
 
-}  // namespace gfxtest
+}  // namespace orbel_test

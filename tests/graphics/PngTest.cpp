@@ -38,7 +38,7 @@ TEST(Png, RoundTripWithAlphaIsExact) {
     ASSERT_TRUE(plat::ReadPng(path, back));
     ASSERT_EQ(back.Width(), 37);
     ASSERT_EQ(back.Height(), 21);
-    EXPECT_TRUE(gfxtest::EveryPixel(back, {}, [&](int32_t x, int32_t y) { return s.At(x, y); }));
+    EXPECT_TRUE(orbel_test::EveryPixel(back, {}, [&](int32_t x, int32_t y) { return s.At(x, y); }));
 }
 
 // Without alpha the colour survives exactly and reads back with alpha 0, as opaque drawing
@@ -51,7 +51,7 @@ TEST(Png, RoundTripWithoutAlphaKeepsTheColour) {
     ASSERT_TRUE(plat::ReadPng(path, back));
     ASSERT_EQ(back.Width(), 16);
     ASSERT_EQ(back.Height(), 9);
-    EXPECT_TRUE(gfxtest::EveryPixel(back, {}, [&](int32_t x, int32_t y) { return s.At(x, y) & 0x00FFFFFF; }));
+    EXPECT_TRUE(orbel_test::EveryPixel(back, {}, [&](int32_t x, int32_t y) { return s.At(x, y) & 0x00FFFFFF; }));
 }
 
 TEST(Png, FailuresReportFalse) {

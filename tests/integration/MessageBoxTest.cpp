@@ -203,7 +203,7 @@ protected:
 };
 
 TEST(ModalWindow, OtherWindowsTakeNoPressesOrCloseRequests) {
-    test::HeadlessApp app;
+    orbel_test::HeadlessApp app;
     const auto formWithCounter = [&](int left) {
         auto* form = new TForm(&app.app);
         form->SetBounds(left, 0, 100, 50);

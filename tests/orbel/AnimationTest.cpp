@@ -167,7 +167,7 @@ TEST(HoverFade, StopHoverWithoutAFadeIsHarmless) {
 // Before its window exists a control's timers still run with their defaults, so the first change
 // of state calls StopHover with nothing to discard; the repaint then creates the window.
 TEST(HoverFade, AStateChangeBeforeTheWindowExists) {
-    test::HeadlessApp app;
+    orbel_test::HeadlessApp app;
     auto* form = new TForm(&app.app);
     form->SetBounds(0, 0, 200, 60);
     auto* c = new TOrbel(form);
@@ -509,7 +509,7 @@ TEST(Animations, WindowRecreationAndTeardownReleaseWhatRuns) {
 // ---- The window class ---------------------------------------------------------------------------
 
 TEST(ShadowClass, TheFirstWindowRegistersItAndEveryLaterRegistrationFails) {
-    test::HeadlessApp app;
+    orbel_test::HeadlessApp app;
     auto* form = new TForm(&app.app);
     form->SetBounds(0, 0, 200, 60);
     EXPECT_EQ(plat::WS().FindClass("ShadowClass"), nullptr) << "nothing happens before a window exists";

@@ -260,7 +260,7 @@ public:
     // The log and the recorder outlive the application, whose teardown frees the controls.
     Log log;
     Recorder rec{log};
-    test::HeadlessApp app;
+    orbel_test::HeadlessApp app;
     TForm* form;
 };
 

@@ -17,7 +17,7 @@ struct Expected {
 };
 
 TEST(DemoForm, LoadsEveryControlWithTheStoredValues) {
-    test::HeadlessApp app;
+    orbel_test::HeadlessApp app;
     TForm1* form = nullptr;
     app.app.CreateForm(form);
     ASSERT_NE(form, nullptr);
@@ -64,7 +64,7 @@ TEST(DemoForm, LoadsEveryControlWithTheStoredValues) {
 
 // The group box keeps the platform's defaults: it takes the form's font and colour.
 TEST(DemoForm, GroupBoxTakesTheFormsFontAndColour) {
-    test::HeadlessApp app;
+    orbel_test::HeadlessApp app;
     TForm1* form = nullptr;
     app.app.CreateForm(form);
     TGroupBox* box = form->GroupBox1;

@@ -13,8 +13,8 @@
 
 namespace {
 
-using testing_orbel::kSentinel;
-using testing_orbel::Rgb;
+using orbel_test::kSentinel;
+using orbel_test::Rgb;
 
 constexpr TColor kOuter = RGB(200, 0, 0);
 constexpr TColor kBackground = RGB(201, 202, 203);
@@ -25,7 +25,7 @@ TEST(MissingGlyph, TheProgramHasNoGlyphs) {
 }
 
 TEST(MissingGlyph, PaintCanvasRaisesAfterTheFramesAndGradient) {
-    test::HeadlessApp app;
+    orbel_test::HeadlessApp app;
     auto* form = new TForm(&app.app);
     auto* o = new TOrbel(form);
     o->SetParent(form);
@@ -39,7 +39,7 @@ TEST(MissingGlyph, PaintCanvasRaisesAfterTheFramesAndGradient) {
         o->SetRadio(radio);
         o->SetChecked(true);
         component.SetState(csReading, false);
-        testing_orbel::Canvas canvas(16, 16);
+        orbel_test::Canvas canvas(16, 16);
         try {
             o->PaintCanvas(canvas.bitmap.Canvas(), 1, 14, 14);
             ADD_FAILURE() << "no error";
@@ -53,7 +53,7 @@ TEST(MissingGlyph, PaintCanvasRaisesAfterTheFramesAndGradient) {
 }
 
 TEST(MissingGlyph, PaintStopsBeforeTheBackgroundAndTheCaption) {
-    test::HeadlessApp app;
+    orbel_test::HeadlessApp app;
     auto* form = new TForm(&app.app);
     form->SetBounds(0, 0, 150, 40);
     form->SetColor(kBackground);

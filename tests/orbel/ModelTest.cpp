@@ -73,7 +73,7 @@ protected:
         if (parent) o->SetParent(parent);
         return o;
     }
-    test::HeadlessApp app;
+    orbel_test::HeadlessApp app;
     TForm* form;
 };
 

@@ -7,7 +7,7 @@
 
 #include "platform/graphics/Bitmap.h"
 
-namespace testing_orbel {
+namespace orbel_test {
 
 inline constexpr plat::Pixel kSentinel = plat::MakePixel(3, 2, 1);
 
@@ -50,4 +50,4 @@ struct Canvas {
     }
 };
 
-}  // namespace testing_orbel
+}  // namespace orbel_test

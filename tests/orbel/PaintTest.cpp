@@ -26,8 +26,8 @@
 namespace {
 
 using plat::Pixel;
-using testing_orbel::kSentinel;
-using testing_orbel::Rgb;
+using orbel_test::kSentinel;
+using orbel_test::Rgb;
 
 // ---- Glyph data -------------------------------------------------------------------------------
 
@@ -201,7 +201,7 @@ protected:
         return bad;
     }
 
-    test::HeadlessApp app;
+    orbel_test::HeadlessApp app;
     TForm* form;
     TOrbel* o;
 };
@@ -273,7 +273,7 @@ TEST_F(Painting, PaintCanvasCallsFramesThenGradientThenOneBlend) {
         o->SetShowInnerRect(c.showInner);
         o->SetChecked(c.checked);
         plat::Surface surface(20, 20);
-        test::RecordingDC dc(surface);
+        orbel_test::RecordingDC dc(surface);
         TCanvas canvas(&dc);
         o->PaintCanvas(&canvas, 3, 14, 14);
 
@@ -288,8 +288,8 @@ TEST_F(Painting, PaintCanvasCallsFramesThenGradientThenOneBlend) {
         ASSERT_FALSE(dc.Gradients.empty());
         ASSERT_EQ(dc.Blends.size(), c.checked ? 1u : 0u);
         if (!c.checked) continue;
-        EXPECT_EQ(dc.Sequence.back(), test::Call::AlphaBlend);
-        const test::AlphaBlendCall& b = dc.Blends[0];
+        EXPECT_EQ(dc.Sequence.back(), orbel_test::Call::AlphaBlend);
+        const orbel_test::AlphaBlendCall& b = dc.Blends[0];
         EXPECT_EQ((std::array{b.X, b.Y, b.W, b.H}), (std::array{2, 5, 10, 10}));
         EXPECT_EQ((std::array{b.SX, b.SY, b.SW, b.SH}), (std::array{0, 0, 10, 10}));
         EXPECT_EQ(b.Blend.BlendOp, AC_SRC_OVER);
@@ -336,7 +336,7 @@ class GlyphPlacement : public Painting, public ::testing::WithParamInterface<Gly
 protected:
     // The box painted by PaintCanvas on a bitmap prefilled with the sentinel.
     plat::Surface PaintBox(int surfaceSize) {
-        testing_orbel::Canvas canvas(surfaceSize, surfaceSize);
+        orbel_test::Canvas canvas(surfaceSize, surfaceSize);
         o->PaintCanvas(canvas.bitmap.Canvas(), GetParam().top, GetParam().size, GetParam().size);
         return canvas.bitmap.Surface();
     }

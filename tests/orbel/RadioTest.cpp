@@ -214,7 +214,7 @@ TEST(RadioGroup, WhileReadingTheControlSkipsItsOwnRepaintButNotTheSiblings) {
 }
 
 TEST(RadioGroup, ARadioControlWithoutAParentHasNoSiblingsToClear) {
-    test::HeadlessApp app;
+    orbel_test::HeadlessApp app;
     Log log;
     Recorder rec(log);
     TOrbel lone(nullptr);

@@ -89,7 +89,7 @@ public:
         app.RunFor(1000);
     }
 
-    test::HeadlessApp app;
+    orbel_test::HeadlessApp app;
     TForm1* form = nullptr;
     std::vector<TOrbel*> controls;
     std::vector<TControl*> targets;

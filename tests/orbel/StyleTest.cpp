@@ -8,7 +8,7 @@
 #include "support/RecordingDC.h"
 #include "platform/core/Exceptions.h"
 
-using namespace testing_orbel;
+using namespace orbel_test;
 
 namespace {
 
@@ -132,10 +132,11 @@ TEST(StyleDraw, CanvasKeepsTheColoursLastSet) {
     EXPECT_EQ(canvas->Brush->Color, kOuter);
 }
 
-// The calls themselves: the frames, the four lines of a cornerless frame, one gradient fill.
-TEST(StyleCalls, FramesLinesAndGradientInOrder) {
+// The calls themselves: the inner frame and one gradient fill over the box left inside the frames.
+// Where the lines of a cornerless outer frame go is checked in pixels by StyleRings above.
+TEST(StyleCalls, FramesAndGradientFill) {
     plat::Surface surface(20, 20);
-    test::RecordingDC dc(surface);
+    orbel_test::RecordingDC dc(surface);
     TCanvas canvas(&dc);
     TColorsStyle style;
     style.SetOuterColor(kOuter);
@@ -143,17 +144,8 @@ TEST(StyleCalls, FramesLinesAndGradientInOrder) {
 
     TRect r{0, 0, 14, 14};
     style.DrawToCanvas(&canvas, r, true, true, true);
-    using test::Call;
-    EXPECT_EQ(dc.Kinds(), (std::vector<Call>{Call::MoveTo, Call::LineTo, Call::MoveTo, Call::LineTo, Call::MoveTo,
-                                              Call::LineTo, Call::MoveTo, Call::LineTo, Call::FrameRect,
-                                              Call::GradientFill}));
-    const TPoint moves[] = {{1, 0}, {13, 1}, {12, 13}, {0, 12}};
-    const TPoint lines[] = {{13, 0}, {13, 13}, {0, 13}, {0, 0}};
-    for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(dc.Moves[i].To, moves[i]);
-        EXPECT_EQ(dc.Lines[i].To, lines[i]);
-        EXPECT_EQ(dc.Lines[i].PenColor, kOuter);
-    }
+    using orbel_test::Call;
+    ASSERT_EQ(dc.Frames.size(), 1u);
     EXPECT_EQ(dc.Frames[0].Rect, (TRect{1, 1, 13, 13}));
     EXPECT_EQ(dc.Frames[0].Color, kInner);
     ASSERT_EQ(dc.Gradients.size(), 1u);

@@ -17,7 +17,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
 
-namespace test {
+namespace orbel_test {
 
 class HeadlessApp {
 public:
@@ -140,4 +140,4 @@ private:
     TApplication* FSaved;
 };
 
-}  // namespace test
+}  // namespace orbel_test

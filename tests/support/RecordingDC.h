@@ -4,17 +4,17 @@
 // per segment, its vertices) and the pixels they left.
 //
 //   plat::Surface surface(40, 20);
-//   test::RecordingDC dc(surface);
+//   orbel_test::RecordingDC dc(surface);
 //   canvas.SetHandle(&dc);  ... paint ...
 //   ASSERT_EQ(dc.Gradients.size(), 2u);
 //   EXPECT_EQ(dc.Gradients[0].Rects[0].UpperLeft, 0u);
-//   EXPECT_EQ(dc.Kinds(), (std::vector{test::Call::FillRect, test::Call::GradientFill}));
+//   EXPECT_EQ(dc.Kinds(), (std::vector{orbel_test::Call::FillRect, orbel_test::Call::GradientFill}));
 #include <cstdint>
 #include <vector>
 
 #include "platform/graphics/Gdi.h"
 
-namespace test {
+namespace orbel_test {
 
 enum class Call { FillRect, FrameRect, MoveTo, LineTo, GradientFill, AlphaBlend };
 
@@ -128,4 +128,4 @@ public:
     }
 };
 
-}  // namespace test
+}  // namespace orbel_test

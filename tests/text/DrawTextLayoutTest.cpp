@@ -9,9 +9,9 @@
 
 namespace {
 
-using texttest::InkBounds;
-using texttest::Page;
-using texttest::SameShifted;
+using orbel_test::InkBounds;
+using orbel_test::Page;
+using orbel_test::SameShifted;
 
 constexpr UINT kCaption = DT_SINGLELINE | DT_CENTER | DT_VCENTER;
 
@@ -130,7 +130,7 @@ TEST(DeviceContext, ClipLimitsTheText) {
     EXPECT_GT(InkBounds(plain.Surface).Right, clip.Right);
     for (int32_t y = 0; y < 40; ++y)
         for (int32_t x = 0; x < 160; ++x) {
-            const plat::Pixel expected = clip.Contains({x, y}) ? plain.Surface.At(x, y) : texttest::kPaper;
+            const plat::Pixel expected = clip.Contains({x, y}) ? plain.Surface.At(x, y) : orbel_test::kPaper;
             ASSERT_EQ(clipped.Surface.At(x, y), expected) << x << "," << y;
         }
 }
@@ -155,7 +155,7 @@ TEST(Lines, BreakAtLineEndsWithoutSingleLine) {
             for (int32_t x = 0; x < 160; ++x) {
                 const int32_t lineOfY = y < 2 + m.Height ? 0 : 1;
                 const int32_t sy = y - lineOfY * m.Height;
-                const plat::Pixel expected = sy >= 0 ? one.Surface.At(x, sy) : texttest::kPaper;
+                const plat::Pixel expected = sy >= 0 ? one.Surface.At(x, sy) : orbel_test::kPaper;
                 ASSERT_EQ(two.Surface.At(x, y), expected) << text << " " << x << "," << y;
             }
     }

@@ -10,10 +10,10 @@
 
 namespace {
 
-using texttest::InkAmount;
-using texttest::InkBounds;
-using texttest::Page;
-using texttest::SameShifted;
+using orbel_test::InkAmount;
+using orbel_test::InkBounds;
+using orbel_test::Page;
+using orbel_test::SameShifted;
 
 constexpr TRect kBox{10, 5, 150, 35};
 constexpr UINT kLine = DT_SINGLELINE | DT_LEFT;
@@ -145,7 +145,7 @@ TEST(BackgroundMode, TransparentTouchesOnlyCoveredPixels) {
     int changed = 0;
     for (int32_t y = 0; y < 40; ++y)
         for (int32_t x = 0; x < 160; ++x) {
-            if (white.Surface.At(x, y) != texttest::kPaper) {
+            if (white.Surface.At(x, y) != orbel_test::kPaper) {
                 changed += patterned.Surface.At(x, y) != Pattern(x, y);
                 continue;
             }
@@ -171,8 +171,8 @@ TEST(BackgroundMode, OpaqueFillsTheCellFirst) {
     for (int32_t y = 0; y < 40; ++y)
         for (int32_t x = 0; x < 160; ++x) {
             if (!cell.Contains({x, y})) {
-                ASSERT_EQ(filled.Surface.At(x, y), texttest::kPaper) << x << "," << y;
-                ASSERT_EQ(inked.Surface.At(x, y), texttest::kPaper) << x << "," << y;
+                ASSERT_EQ(filled.Surface.At(x, y), orbel_test::kPaper) << x << "," << y;
+                ASSERT_EQ(inked.Surface.At(x, y), orbel_test::kPaper) << x << "," << y;
                 continue;
             }
             ASSERT_EQ(filled.Surface.At(x, y), red) << x << "," << y;
@@ -277,7 +277,7 @@ public:
 };
 
 TEST(Present, ReportsTheDrawnAreaInLogicalCoordinates) {
-    plat::Surface surface(160, 40, texttest::kPaper);
+    plat::Surface surface(160, 40, orbel_test::kPaper);
     InvalidationLog dc(surface);
     dc.Origin = {20, 3};
     dc.BkMode = TRANSPARENT;

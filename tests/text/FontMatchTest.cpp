@@ -115,7 +115,7 @@ TEST(TextExtent, BoldIsWider) {
 }
 
 TEST(TextExtent, TakesTheFontOfTheDeviceContext) {
-    texttest::Page page;
+    orbel_test::Page page;
     page.DC.Font = FontOf("MS Sans Serif", -20);
     EXPECT_EQ(plat::GetTextExtent(&page.DC, "Orbel"), plat::GetTextExtent(page.DC.Font, "Orbel"));
     EXPECT_EQ(plat::GetTextExtent(nullptr, "Orbel"), plat::TextExtent{});

@@ -10,7 +10,7 @@
 #include "platform/graphics/Surface.h"
 #include "platform/graphics/Text.h"
 
-namespace texttest {
+namespace orbel_test {
 
 inline constexpr plat::Pixel kPaper = plat::MakePixel(255, 255, 255);
 
@@ -60,4 +60,4 @@ inline bool SameShifted(const plat::Surface& a, const plat::Surface& b, int32_t 
     return true;
 }
 
-}  // namespace texttest
+}  // namespace orbel_test

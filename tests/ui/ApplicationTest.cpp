@@ -17,7 +17,7 @@ public:
 };
 
 TEST(ApplicationRun, OnTheHeadlessBackendShowsPaintsAndReturns) {
-    test::HeadlessApp app;
+    orbel_test::HeadlessApp app;
     Painted* form = nullptr;
     app.app.CreateForm(form);
     form->SetBounds(0, 0, 60, 40);

@@ -58,7 +58,7 @@ protected:
         c->SetParent(parent);
         return c;
     }
-    test::HeadlessApp app;
+    orbel_test::HeadlessApp app;
     TForm* form;
 };
 
