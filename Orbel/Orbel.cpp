@@ -8,23 +8,11 @@
 
 // ---- Construction -----------------------------------------------------------------------------
 
-TOrbel::TOrbel(TComponent* AOwner)
-    : TCustomControl(AOwner),
-      FFont(std::make_unique<TFont>()) {
+TOrbel::TOrbel(TComponent* AOwner) : TCustomControl(AOwner) {
     FHoverTimer = new TTimer(this);
     FShadowTimer = new TTimer(this);
-    FNormalColors = std::make_unique<TColorsStyle>();
-    FHoverColors = std::make_unique<TColorsStyle>();
-    FDownColors = std::make_unique<TColorsStyle>();
-    FDisabledColors = std::make_unique<TColorsStyle>();
     for (TColorsStyle* style : {FNormalColors.get(), FHoverColors.get(), FDownColors.get(), FDisabledColors.get()})
         style->OnChange = TNotifyEvent(this, &TOrbel::ColorsChanged);
-    FState = stNormal;
-    FVisible = true;
-    FEnabled = true;
-    FRadio = false;
-    FShowRect = true;
-    FShowInnerRect = true;
 }
 
 // The timers go with the control as its components; a running animation's image and popup
@@ -83,6 +71,11 @@ TColorsStyle* TOrbel::StyleFor(CheckState state) const {
     return FNormalColors.get();
 }
 
+TRect TOrbel::BoxRect() const {
+    const int32_t top = (Height() - Orbel::BoxSize) / 2;
+    return {0, top, Orbel::BoxSize, top + Orbel::BoxSize};
+}
+
 void TOrbel::PaintCanvas(TCanvas* Canvas, int32_t Top, int32_t Width, int32_t Height) {
     TRect box{0, Top, Width, Top + Height};
     StyleFor(FState)->DrawToCanvas(Canvas, box, FShowInnerRect, FShowRect, false);
@@ -92,25 +85,26 @@ void TOrbel::PaintCanvas(TCanvas* Canvas, int32_t Top, int32_t Width, int32_t He
     TBitmap glyph;
     glyph.LoadFromResourceName(FRadio ? "Radio" : "Check");
     const BLENDFUNCTION perPixel{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    GdiAlphaBlend(Canvas->Handle(), (Width - 10) / 2, Top + (Height - 10) / 2, 10, 10, glyph.Canvas()->Handle(), 0, 0,
-                  10, 10, perPixel);
+    using Orbel::GlyphSize;
+    GdiAlphaBlend(Canvas->Handle(), (Width - GlyphSize) / 2, Top + (Height - GlyphSize) / 2, GlyphSize, GlyphSize,
+                  glyph.Canvas()->Handle(), 0, 0, GlyphSize, GlyphSize, perPixel);
 }
 
 // The box at the left edge, centred vertically; the background in bands around it (never under
 // it); the caption centred in the rest.
 void TOrbel::Paint() {
-    const int32_t c = (Height() - 14) / 2;
+    const TRect box = BoxRect();
     TCanvas* canvas = Canvas();
-    PaintCanvas(canvas, c, 14, 14);
+    PaintCanvas(canvas, box.Top, box.Width(), box.Height());
 
     canvas->Brush->Color = Color();
-    if (c > 0) canvas->FillRect({0, 0, Width(), c});
-    canvas->FillRect({14, c, Width(), c + 14});
-    if (c + 14 <= Height()) canvas->FillRect({0, c + 14, Width(), Height()});
+    if (box.Top > 0) canvas->FillRect({0, 0, Width(), box.Top});
+    canvas->FillRect({box.Right, box.Top, Width(), box.Bottom});
+    if (box.Bottom <= Height()) canvas->FillRect({0, box.Bottom, Width(), Height()});
 
     SetBkMode(canvas->Handle(), TRANSPARENT);
     canvas->Font->Assign(FFont.get());
-    TRect text{14, 0, Width(), Height()};
+    TRect text{box.Right, 0, Width(), Height()};
     DrawTextA(canvas->Handle(), FCaption.c_str(), static_cast<int>(FCaption.size()), &text,
               DT_SINGLELINE | DT_VCENTER | DT_CENTER);
 }
@@ -290,7 +284,7 @@ void TOrbel::SetRadio(bool Value) {
 
 void TOrbel::StartHover() {
     FHoverBitmap = std::make_unique<TBitmap>();
-    FHoverBitmap->SetSize(14, 14);
+    FHoverBitmap->SetSize(Orbel::BoxSize, Orbel::BoxSize);
     PaintCanvas(FHoverBitmap->Canvas(), 0, FHoverBitmap->Width(), FHoverBitmap->Height());
     FHoverAlpha = 0;
     FHoverTimer->SetEnabled(true);
@@ -311,8 +305,9 @@ void TOrbel::HoverTimerTimer(TObject*) {
     }
     FHoverAlpha += 5;
     const BLENDFUNCTION constant{AC_SRC_OVER, 0, static_cast<uint8_t>(FHoverAlpha), 0};
-    GdiAlphaBlend(Canvas()->Handle(), 0, (Height() - 14) / 2, 14, 14, FHoverBitmap->Canvas()->Handle(), 0, 0,
-                  FHoverBitmap->Width(), FHoverBitmap->Height(), constant);
+    const TRect box = BoxRect();
+    GdiAlphaBlend(Canvas()->Handle(), box.Left, box.Top, box.Width(), box.Height(), FHoverBitmap->Canvas()->Handle(), 0,
+                  0, FHoverBitmap->Width(), FHoverBitmap->Height(), constant);
 }
 
 // ---- Shadow popup -----------------------------------------------------------------------------
@@ -347,8 +342,7 @@ void TOrbel::ShadowTimerTimer(TObject*) {
 void TOrbel::UpdateSWnd(int32_t Alpha) {
     const ShadowFrame frame = ShadowFrameFor(Alpha);
     const TPoint screen = ::ClientToScreen(Handle(), {0, 0});
-    const int32_t c = (Height() - 14) / 2;
-    const TPoint position{screen.X - frame.margin, screen.Y + c - frame.margin};
+    const TPoint position{screen.X - frame.margin, screen.Y + BoxRect().Top - frame.margin};
     const TSize size{frame.size, frame.size};
 
     FShadowBitmap->SetSize(frame.size, frame.size);

@@ -109,6 +109,13 @@ enum CheckState : uint8_t {
     stFocused = 4,   // the control holds the keyboard focus and the pointer is not over it
 };
 
+namespace Orbel {
+// The box is BoxSize pixels square at the control's left edge; the check or radio glyph is
+// GlyphSize pixels square, centred in the box.
+inline constexpr int32_t BoxSize = 14;
+inline constexpr int32_t GlyphSize = 10;
+}  // namespace Orbel
+
 // One frame of the shadow popup, a function of the shadow's alpha: the popup reaches `margin`
 // pixels beyond the box on every side, is `size` pixels square and shows at `opacity`.
 struct ShadowFrame {
@@ -118,10 +125,10 @@ struct ShadowFrame {
 };
 constexpr ShadowFrame ShadowFrameFor(int32_t alpha) {
     const int32_t margin = 980 / (2 * alpha);
-    return {margin, 2 * margin + 14, alpha - 55};
+    return {margin, 2 * margin + Orbel::BoxSize, alpha - 55};
 }
 
-// A self-painted check box that turns into a radio button when Radio is set: a 14 x 14 framed,
+// A self-painted check box that turns into a radio button when Radio is set: a BoxSize square framed,
 // gradient-filled box at its left edge with a check or radio glyph when checked, and a caption
 // centred beside it. It paints at once whenever its look changes, fades into its hover look,
 // and after every completed press shows a growing, fading copy of its box in a popup.
@@ -137,24 +144,34 @@ public:
     TColorsStyle* HoverColors() const { return FHoverColors.get(); }
     TColorsStyle* DownColors() const { return FDownColors.get(); }
     TColorsStyle* DisabledColors() const { return FDisabledColors.get(); }
-    bool Enabled() const { return FEnabled; }
-    void SetEnabled(bool Value) override;
     bool Checked() const { return FChecked; }
     void SetChecked(bool Value);
     bool Radio() const { return FRadio; }
     void SetRadio(bool Value);
-    bool Visible() const { return FVisible; }
-    void SetVisible(bool Value);
     bool ShowRect() const { return FShowRect; }
     void SetShowRect(bool Value);
     bool ShowInnerRect() const { return FShowInnerRect; }
     void SetShowInnerRect(bool Value);
+
+    // ---- declared again over the base class, on purpose
+    // The control keeps its own Enabled, Visible, Caption, Font and OnClick beside those of
+    // TControl, and publishes these. They hide the base's members rather than replace them: code
+    // holding a TControl* (the window layer, focus, the form) sees the base's, code holding a
+    // TOrbel* sees these. SetEnabled overrides the base's writer and leaves the base's value alone
+    // (the tab stop follows Enabled instead); SetVisible also sets the base's, so that the window
+    // shows or hides; Caption and Font are the control's alone; the control fires its OnClick
+    // itself at the end of a press. Do not merge them into the base's members.
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool Value) override;
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value);
     const std::string& Caption() const { return FCaption; }
     void SetCaption(const std::string& Value);
     TFont* Font() const { return FFont.get(); }
     void SetFont(const TFont* Value);
-
     TNotifyEvent OnClick;
+
+    // ---- events
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
     TNotifyEvent OnMouseDown;
@@ -207,6 +224,8 @@ protected:
     void KeyUp(uint16_t& Key, TShiftState Shift) override;
 
 private:
+    // Where the box lies in the control: at the left edge, centred vertically.
+    TRect BoxRect() const;
     TColorsStyle* StyleFor(CheckState state) const;
     // Completes a press: the toggle, the events and the shadow, in the order `how` gives.
     enum class PressEnd { Pointer, Key };
@@ -214,9 +233,9 @@ private:
     // Drops a running animation's image and popup window without a word (teardown, re-creation).
     void ReleaseAnimations();
 
-    bool FEnabled = true;
+    bool FEnabled = true;  // declared again over the base, see above
     bool FChecked = false;
-    bool FVisible = true;
+    bool FVisible = true;  // declared again over the base, see above
     bool FRadio = false;
     bool FShowRect = true;
     bool FShowInnerRect = true;
@@ -225,13 +244,13 @@ private:
     HWND FShadowWnd = nullptr;
     std::unique_ptr<TBitmap> FHoverBitmap;
     std::unique_ptr<TBitmap> FShadowBitmap;
-    std::unique_ptr<TColorsStyle> FNormalColors;
-    std::unique_ptr<TColorsStyle> FHoverColors;
-    std::unique_ptr<TColorsStyle> FDownColors;
-    std::unique_ptr<TColorsStyle> FDisabledColors;
+    std::unique_ptr<TColorsStyle> FNormalColors = std::make_unique<TColorsStyle>();
+    std::unique_ptr<TColorsStyle> FHoverColors = std::make_unique<TColorsStyle>();
+    std::unique_ptr<TColorsStyle> FDownColors = std::make_unique<TColorsStyle>();
+    std::unique_ptr<TColorsStyle> FDisabledColors = std::make_unique<TColorsStyle>();
     CheckState FState = stNormal;
-    std::string FCaption;
-    std::unique_ptr<TFont> FFont;
+    std::string FCaption;                                       // declared again over the base
+    std::unique_ptr<TFont> FFont = std::make_unique<TFont>();  // declared again over the base
     TTimer* FHoverTimer = nullptr;   // owned as components
     TTimer* FShadowTimer = nullptr;
 };

@@ -52,7 +52,7 @@ TComponent::~TComponent() {
 
 void TComponent::Destroying() {
     if (Has(csDestroying)) return;
-    SetState(csDestroying, true);
+    SetComponentState(csDestroying, true);
     for (TComponent* c : FComponents) c->Destroying();
 }
 

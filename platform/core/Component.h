@@ -43,12 +43,12 @@ public:
 
     TComponentState ComponentState() const { return FComponentState; }
     bool Has(TComponentStateFlag flag) const { return (FComponentState & flag) != 0; }
-    void SetState(TComponentStateFlag flag, bool on) {
+    void SetComponentState(TComponentStateFlag flag, bool on) {
         FComponentState = on ? (FComponentState | flag) : (FComponentState & ~uint32_t(flag));
     }
 
     // Called for every component once the whole form it belongs to has been read.
-    virtual void Loaded() { SetState(csLoading, false); }
+    virtual void Loaded() { SetComponentState(csLoading, false); }
 
     // The component that holds this one in a form description (a control's parent). The reader
     // hands it the enclosing object before the first value is applied; the writer nests the

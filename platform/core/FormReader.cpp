@@ -528,7 +528,7 @@ public:
             Fail(node.line, ObjectContext(node),
                  "the description is of " + ClassText(node.className) + ", the root is a " +
                      std::string(FRoot.ClassName()));
-        FRoot.SetState(csLoading, true);
+        FRoot.SetComponentState(csLoading, true);
         if (!node.name.empty() && node.name != FRoot.Name())
             Guard(node.line, ObjectContext(node), [&] { FRoot.SetName(node.name); });
         ApplyValues(FRoot, node);
@@ -564,7 +564,7 @@ public:
             delete it->component;
         }
         FCreated.clear();
-        FRoot.SetState(csLoading, false);
+        FRoot.SetComponentState(csLoading, false);
     }
 
 private:
@@ -592,11 +592,11 @@ private:
             Guard(node.line, context, [&] { field->Set(FRoot, c); });
             FCreated.back().field = field;
         }
-        c->SetState(csLoading, true);
-        c->SetState(csReading, true);
+        c->SetComponentState(csLoading, true);
+        c->SetComponentState(csReading, true);
         Guard(node.line, context, [&] { c->SetParentComponent(&parent); });
         ApplyValues(*c, node);
-        c->SetState(csReading, false);
+        c->SetComponentState(csReading, false);
         for (const ObjectNode& child : node.children) ReadChild(child, *c);
     }
 

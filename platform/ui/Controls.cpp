@@ -14,7 +14,7 @@ using plat::WS;
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {}
 
 TControl::~TControl() {
-    SetState(csDestroying, true);
+    SetComponentState(csDestroying, true);
     if (plat::HasWindowSystem()) WS().ForgetControl(this);
     if (FParent) FParent->RemoveControl(this);
 }
@@ -178,7 +178,7 @@ void TControl::Invalidate() {
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {
-    SetState(csDestroying, true);
+    SetComponentState(csDestroying, true);
     if (TCustomForm* form = GetParentForm(this); form && form != this) form->ControlDestroying(this);
     // Children still on this control go with it, the last first.
     while (!FWinControls.empty() || !FControls.empty()) {
@@ -279,7 +279,7 @@ bool TWinControl::Focused() const { return FHandle && GetFocus() == FHandle; }
 
 bool TWinControl::CanFocus() const {
     for (const TControl* c = this; c; c = c->Parent())
-        if (!c->Visible() || !c->TControl::Enabled()) return false;
+        if (!c->Visible() || !c->Enabled()) return false;
     return true;
 }
 

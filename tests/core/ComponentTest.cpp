@@ -140,9 +140,9 @@ TEST_F(ComponentTest, ComponentsForgetAParentThatGoesAway) {
 
 TEST_F(ComponentTest, LoadedClearsLoading) {
     TTestItem item(nullptr);
-    item.SetState(csLoading, true);
-    item.SetState(csReading, true);
-    item.SetState(csReading, false);
+    item.SetComponentState(csLoading, true);
+    item.SetComponentState(csReading, true);
+    item.SetComponentState(csReading, false);
     EXPECT_EQ(item.ComponentState(), csLoading);
     item.Loaded();
     EXPECT_EQ(item.ComponentState(), 0u);

@@ -34,11 +34,10 @@ TEST(MissingGlyph, PaintCanvasRaisesAfterTheFramesAndGradient) {
     o->SetChecked(false);
     for (const bool radio : {false, true}) {
         SCOPED_TRACE(radio ? "radio" : "check");
-        TComponent& component = *o;
-        component.SetState(csReading, true);  // keeps the writers from painting
+        o->SetComponentState(csReading, true);  // keeps the writers from painting
         o->SetRadio(radio);
         o->SetChecked(true);
-        component.SetState(csReading, false);
+        o->SetComponentState(csReading, false);
         orbel_test::Canvas canvas(16, 16);
         try {
             o->PaintCanvas(canvas.bitmap.Canvas(), 1, 14, 14);

@@ -239,7 +239,7 @@ TEST_P(Writers, RepaintExactlyAsTheirRulesSay) {
     TProbeOrbel* o = Make("Box", form);
     o->SetBounds(5, 5, 100, 19);
     o->HandleNeeded();
-    if (c.reading) static_cast<TComponent*>(o)->SetState(csReading, true);
+    if (c.reading) o->SetComponentState(csReading, true);
     c.write(*o);
     EXPECT_EQ(o->paints, c.paints);
     if (c.stored) {
@@ -362,7 +362,7 @@ TEST_F(Model, PaintingWritersWithoutParentRaiseAndKeepTheValue) {
     EXPECT_NO_THROW(o->SetShowRect(true));
     EXPECT_NO_THROW(o->SetVisible(false));
     EXPECT_NO_THROW(o->Font()->SetName("X"));
-    static_cast<TComponent&>(*o).SetState(csReading, true);
+    o->SetComponentState(csReading, true);
     EXPECT_NO_THROW(o->SetCaption("read"));
 }
 

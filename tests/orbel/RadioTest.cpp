@@ -206,10 +206,10 @@ TEST(RadioGroup, WhileReadingTheControlSkipsItsOwnRepaintButNotTheSiblings) {
     ProbeOrbel* r = f.Member("R", 30, false);
     f.Show();
     f.Reset({r, s});
-    r->TComponent::SetState(csReading, true);
+    r->SetComponentState(csReading, true);
     r->SetChecked(true);
     r->SetRadio(true);
-    r->TComponent::SetState(csReading, false);
+    r->SetComponentState(csReading, false);
     EXPECT_EQ(f.log, (Log{"S.Paint", "S.OnChange", "R.OnChange", "R.OnChange"}));
 }
 
@@ -221,11 +221,11 @@ TEST(RadioGroup, ARadioControlWithoutAParentHasNoSiblingsToClear) {
     lone.SetName("Lone");
     rec.Watch(&lone, "Lone");
     // While it is read nothing paints, so nothing needs a window.
-    lone.TComponent::SetState(csReading, true);
+    lone.SetComponentState(csReading, true);
     lone.SetRadio(true);
     lone.SetChecked(true);
     lone.SetChecked(false);
-    lone.TComponent::SetState(csReading, false);
+    lone.SetComponentState(csReading, false);
     EXPECT_EQ(log, (Log{"Lone.OnChange", "Lone.OnChange", "Lone.OnChange"}));
     // Otherwise the scan passes, the flag is stored, and the repaint fails for want of a parent
     // window.
