@@ -50,20 +50,11 @@ void TColorsStyle::DrawToCanvas(TCanvas* Canvas, TRect& Rect, bool Inner, bool O
 }
 
 const plat::ClassInfo& TColorsStyle::StaticClassInfo() {
-    using P = plat::Props<TColorsStyle>;
-    static const plat::ClassInfo info{
-        "TColorsStyle",
-        &TPersistent::StaticClassInfo(),
-        {
-            P::Int("OuterColor", [](TColorsStyle& s) { return s.OuterColor(); },
-                   [](TColorsStyle& s, int64_t v) { s.SetOuterColor(static_cast<TColor>(v)); }, clNone,
-                   ColorIdents()),
-            P::Int("InnerColor", [](TColorsStyle& s) { return s.InnerColor(); },
-                   [](TColorsStyle& s, int64_t v) { s.SetInnerColor(static_cast<TColor>(v)); }, clNone,
-                   ColorIdents()),
-            P::Object("Gradient", [](TColorsStyle& s) { return s.Gradient(); }),
-            P::Event("OnChange", &TColorsStyle::OnChange),
-        },
-    };
+    using namespace plat::publish;
+    static const plat::ClassInfo info = plat::Published<TColorsStyle, TPersistent>(
+        Int("OuterColor", &TColorsStyle::OuterColor, &TColorsStyle::SetOuterColor, clNone, ColorIdents()),
+        Int("InnerColor", &TColorsStyle::InnerColor, &TColorsStyle::SetInnerColor, clNone, ColorIdents()),
+        Object("Gradient", &TColorsStyle::Gradient),
+        Event("OnChange", &TColorsStyle::OnChange));
     return info;
 }

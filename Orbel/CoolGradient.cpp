@@ -175,12 +175,8 @@ void TCoolGradient::Draw(HDC DC, int32_t Left, int32_t Top, int32_t Right, int32
 }
 
 const plat::ClassInfo& TCoolGradient::StaticClassInfo() {
-    using P = plat::Props<TCoolGradient>;
-    static const plat::ClassInfo info{
-        "TCoolGradient",
-        &TPersistent::StaticClassInfo(),
-        {P::String("StoredString", [](TCoolGradient& g) { return g.StoredString(); },
-                   [](TCoolGradient& g, const std::string& v) { g.SetStoredString(v); })},
-    };
+    using namespace plat::publish;
+    static const plat::ClassInfo info = plat::Published<TCoolGradient, TPersistent>(
+        String("StoredString", &TCoolGradient::StoredString, &TCoolGradient::SetStoredString));
     return info;
 }

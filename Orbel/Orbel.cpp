@@ -383,41 +383,28 @@ HWND CreateShadowWindow() {
 void Orbel::Register() { RegisterComponents("Samples", {&TOrbel::StaticClassInfo()}); }
 
 const plat::ClassInfo& TOrbel::StaticClassInfo() {
-    using P = plat::Props<TOrbel>;
-    static const plat::ClassInfo info{
-        "TOrbel",
-        &TCustomControl::StaticClassInfo(),
-        {
-            P::Object("NormalColors", [](TOrbel& o) { return o.NormalColors(); }),
-            P::Object("HoverColors", [](TOrbel& o) { return o.HoverColors(); }),
-            P::Object("DownColors", [](TOrbel& o) { return o.DownColors(); }),
-            P::Object("DisabledColors", [](TOrbel& o) { return o.DisabledColors(); }),
-            P::Bool("Enabled", [](TOrbel& o) { return o.Enabled(); }, [](TOrbel& o, int64_t v) { o.SetEnabled(v != 0); },
-                    true),
-            P::Bool("Checked", [](TOrbel& o) { return o.Checked(); }, [](TOrbel& o, int64_t v) { o.SetChecked(v != 0); },
-                    false),
-            P::Bool("Radio", [](TOrbel& o) { return o.Radio(); }, [](TOrbel& o, int64_t v) { o.SetRadio(v != 0); },
-                    false),
-            P::Bool("Visible", [](TOrbel& o) { return o.Visible(); }, [](TOrbel& o, int64_t v) { o.SetVisible(v != 0); },
-                    true),
-            P::Bool("ShowRect", [](TOrbel& o) { return o.ShowRect(); },
-                    [](TOrbel& o, int64_t v) { o.SetShowRect(v != 0); }, true),
-            P::Bool("ShowInnerRect", [](TOrbel& o) { return o.ShowInnerRect(); },
-                    [](TOrbel& o, int64_t v) { o.SetShowInnerRect(v != 0); }, true),
-            P::String("Caption", [](TOrbel& o) { return o.Caption(); },
-                      [](TOrbel& o, const std::string& v) { o.SetCaption(v); }),
-            P::Object("Font", [](TOrbel& o) { return o.Font(); }),
-            P::Event("OnClick", &TOrbel::OnClick),
-            P::Event("OnMouseEnter", &TOrbel::OnMouseEnter),
-            P::Event("OnMouseLeave", &TOrbel::OnMouseLeave),
-            P::Event("OnMouseDown", &TOrbel::OnMouseDown),
-            P::Event("OnMouseUp", &TOrbel::OnMouseUp),
-            P::Event("OnKeyDown", &TOrbel::OnKeyDown),
-            P::Event("OnKeyUp", &TOrbel::OnKeyUp),
-            P::Event("OnStopShadow", &TOrbel::OnStopShadow),
-            P::Event("OnChange", &TOrbel::OnChange),
-        },
-        [](TComponent* owner) -> TComponent* { return new TOrbel(owner); },
-    };
+    using namespace plat::publish;
+    static const plat::ClassInfo info = plat::Creatable<TOrbel, TCustomControl>(
+        Object("NormalColors", &TOrbel::NormalColors),
+        Object("HoverColors", &TOrbel::HoverColors),
+        Object("DownColors", &TOrbel::DownColors),
+        Object("DisabledColors", &TOrbel::DisabledColors),
+        Bool("Enabled", &TOrbel::Enabled, &TOrbel::SetEnabled, true),
+        Bool("Checked", &TOrbel::Checked, &TOrbel::SetChecked, false),
+        Bool("Radio", &TOrbel::Radio, &TOrbel::SetRadio, false),
+        Bool("Visible", &TOrbel::Visible, &TOrbel::SetVisible, true),
+        Bool("ShowRect", &TOrbel::ShowRect, &TOrbel::SetShowRect, true),
+        Bool("ShowInnerRect", &TOrbel::ShowInnerRect, &TOrbel::SetShowInnerRect, true),
+        String("Caption", &TOrbel::Caption, &TOrbel::SetCaption),
+        Object("Font", &TOrbel::Font),
+        Event("OnClick", &TOrbel::OnClick),
+        Event("OnMouseEnter", &TOrbel::OnMouseEnter),
+        Event("OnMouseLeave", &TOrbel::OnMouseLeave),
+        Event("OnMouseDown", &TOrbel::OnMouseDown),
+        Event("OnMouseUp", &TOrbel::OnMouseUp),
+        Event("OnKeyDown", &TOrbel::OnKeyDown),
+        Event("OnKeyUp", &TOrbel::OnKeyUp),
+        Event("OnStopShadow", &TOrbel::OnStopShadow),
+        Event("OnChange", &TOrbel::OnChange));
     return info;
 }

@@ -9,31 +9,19 @@ TForm1* Form1 = nullptr;
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner) { InitInheritedComponent(); }
 
+// The published references tell the reader which classes the description may name.
 const plat::ClassInfo& TForm1::StaticClassInfo() {
-    // The published references tell the reader which classes the description may name.
-    const auto field = [](std::string_view name, const plat::ClassInfo& cls, auto member) {
-        return plat::FieldInfo{name, &cls, [member](TObject& form, TComponent* c) {
-                                   static_cast<TForm1&>(form).*member =
-                                       dynamic_cast<std::remove_reference_t<decltype(static_cast<TForm1&>(form).*member)>>(c);
-                               }};
-    };
-    static const plat::ClassInfo info{
-        "TForm1",
-        &TForm::StaticClassInfo(),
-        {},
-        [](TComponent* owner) -> TComponent* { return new TForm1(owner); },
-        {
-            field("Orbel1", TOrbel::StaticClassInfo(), &TForm1::Orbel1),
-            field("Orbel2", TOrbel::StaticClassInfo(), &TForm1::Orbel2),
-            field("Orbel3", TOrbel::StaticClassInfo(), &TForm1::Orbel3),
-            field("Orbel4", TOrbel::StaticClassInfo(), &TForm1::Orbel4),
-            field("Orbel5", TOrbel::StaticClassInfo(), &TForm1::Orbel5),
-            field("GroupBox1", TGroupBox::StaticClassInfo(), &TForm1::GroupBox1),
-            field("Orbel6", TOrbel::StaticClassInfo(), &TForm1::Orbel6),
-            field("Orbel7", TOrbel::StaticClassInfo(), &TForm1::Orbel7),
-            field("Orbel8", TOrbel::StaticClassInfo(), &TForm1::Orbel8),
-        },
-    };
+    using namespace plat::publish;
+    static const plat::ClassInfo info = plat::Creatable<TForm1, TForm>(
+        Field("Orbel1", &TForm1::Orbel1),
+        Field("Orbel2", &TForm1::Orbel2),
+        Field("Orbel3", &TForm1::Orbel3),
+        Field("Orbel4", &TForm1::Orbel4),
+        Field("Orbel5", &TForm1::Orbel5),
+        Field("GroupBox1", &TForm1::GroupBox1),
+        Field("Orbel6", &TForm1::Orbel6),
+        Field("Orbel7", &TForm1::Orbel7),
+        Field("Orbel8", &TForm1::Orbel8));
     return info;
 }
 

@@ -27,17 +27,10 @@ public:
 };
 
 const plat::ClassInfo& TFuzzStyle::StaticClassInfo() {
-    using P = plat::Props<TFuzzStyle>;
-    static const plat::ClassInfo info{
-        "TFuzzStyle",
-        &TPersistent::StaticClassInfo(),
-        {
-            P::Int("Color", [](TFuzzStyle& s) { return s.Color; },
-                   [](TFuzzStyle& s, int64_t v) { s.Color = static_cast<int32_t>(v); }, 0, kColors),
-            P::String("Text", [](TFuzzStyle& s) { return s.Text; },
-                      [](TFuzzStyle& s, const std::string& v) { s.Text = v; }),
-        },
-    };
+    using namespace plat::publish;
+    static const plat::ClassInfo info = plat::Published<TFuzzStyle, TPersistent>(
+        Int("Color", &TFuzzStyle::Color, 0, kColors),
+        String("Text", &TFuzzStyle::Text));
     return info;
 }
 
@@ -59,37 +52,26 @@ public:
     int64_t Mode = 0;
     int64_t Flags = 0;
     std::string Checked;  // its setter rejects text that starts with 'x', like a control's parser
+    void SetChecked(const std::string& v) {
+        if (!v.empty() && v[0] == 'x') throw EConvertError("'" + v + "' is not valid");
+        Checked = v;
+    }
     TFuzzStyle Style;
     TNotifyEvent OnClick;
     TComponent* FParent = nullptr;
 };
 
 const plat::ClassInfo& TFuzzItem::StaticClassInfo() {
-    using P = plat::Props<TFuzzItem>;
-    static const plat::ClassInfo info{
-        "TFuzzItem",
-        &TComponent::StaticClassInfo(),
-        {
-            P::Int("Number", [](TFuzzItem& o) { return o.Number; },
-                   [](TFuzzItem& o, int64_t v) { o.Number = static_cast<int32_t>(v); }, 0, kColors),
-            P::Bool("Flag", [](TFuzzItem& o) { return o.Flag; }, [](TFuzzItem& o, int64_t v) { o.Flag = v != 0; },
-                    false),
-            P::String("Caption", [](TFuzzItem& o) { return o.Caption; },
-                      [](TFuzzItem& o, const std::string& v) { o.Caption = v; }),
-            P::Enum("Mode", kModes, [](TFuzzItem& o) { return o.Mode; }, [](TFuzzItem& o, int64_t v) { o.Mode = v; },
-                    0),
-            P::Set("Flags", kFlags, [](TFuzzItem& o) { return o.Flags; },
-                   [](TFuzzItem& o, int64_t v) { o.Flags = v; }),
-            P::String("Checked", [](TFuzzItem& o) { return o.Checked; },
-                      [](TFuzzItem& o, const std::string& v) {
-                          if (!v.empty() && v[0] == 'x') throw EConvertError("'" + v + "' is not valid");
-                          o.Checked = v;
-                      }),
-            P::Object("Style", [](TFuzzItem& o) { return &o.Style; }),
-            P::Event("OnClick", &TFuzzItem::OnClick),
-        },
-        [](TComponent* owner) -> TComponent* { return new TFuzzItem(owner); },
-    };
+    using namespace plat::publish;
+    static const plat::ClassInfo info = plat::Creatable<TFuzzItem, TComponent>(
+        Int("Number", &TFuzzItem::Number, 0, kColors),
+        Bool("Flag", &TFuzzItem::Flag, false),
+        String("Caption", &TFuzzItem::Caption),
+        Enum("Mode", kModes, &TFuzzItem::Mode, 0),
+        Set("Flags", kFlags, &TFuzzItem::Flags),
+        String("Checked", &TFuzzItem::Checked, &TFuzzItem::SetChecked),
+        Object("Style", &TFuzzItem::Style),
+        Event("OnClick", &TFuzzItem::OnClick));
     return info;
 }
 
@@ -105,23 +87,13 @@ public:
 };
 
 const plat::ClassInfo& TFuzzForm::StaticClassInfo() {
-    using P = plat::Props<TFuzzForm>;
-    static const plat::ClassInfo info{
-        "TFuzzForm",
-        &TComponent::StaticClassInfo(),
-        {
-            P::String("Caption", [](TFuzzForm& f) { return f.Caption; },
-                      [](TFuzzForm& f, const std::string& v) { f.Caption = v; }),
-            P::Object("Style", [](TFuzzForm& f) { return &f.Style; }),
-        },
-        [](TComponent* owner) -> TComponent* { return new TFuzzForm(owner); },
-        {{"Item1", &TFuzzItem::StaticClassInfo(),
-          [](TObject& f, TComponent* c) { static_cast<TFuzzForm&>(f).Item1 = static_cast<TFuzzItem*>(c); }}},
-        {
-            {"Clicked", [](TObject& f) { return TNotifyEvent(&static_cast<TFuzzForm&>(f), &TFuzzForm::Clicked); }},
-            {"Pressed", [](TObject& f) { return TNotifyEvent(&static_cast<TFuzzForm&>(f), &TFuzzForm::Pressed); }},
-        },
-    };
+    using namespace plat::publish;
+    static const plat::ClassInfo info = plat::Creatable<TFuzzForm, TComponent>(
+        String("Caption", &TFuzzForm::Caption),
+        Object("Style", &TFuzzForm::Style),
+        Field("Item1", &TFuzzForm::Item1),
+        Method("Clicked", &TFuzzForm::Clicked),
+        Method("Pressed", &TFuzzForm::Pressed));
     return info;
 }
 

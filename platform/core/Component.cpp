@@ -18,23 +18,15 @@ bool IsValidIdent(std::string_view s) {
 // ---- TPersistent / TComponent published tables ----
 
 const plat::ClassInfo& TPersistent::StaticClassInfo() {
-    static const plat::ClassInfo info{"TPersistent", nullptr, {}};
+    static const plat::ClassInfo info = plat::Published<TPersistent, void>();
     return info;
 }
 
 const plat::ClassInfo& TComponent::StaticClassInfo() {
-    using P = plat::Props<TComponent>;
-    static const plat::ClassInfo info{
-        "TComponent",
-        &TPersistent::StaticClassInfo(),
-        {
-            P::String("Name", [](TComponent& c) { return c.Name(); },
-                      [](TComponent& c, const std::string& v) { c.SetName(v); }),
-            P::Int("Tag", [](TComponent& c) { return c.Tag; },
-                   [](TComponent& c, int64_t v) { c.Tag = static_cast<int32_t>(v); }, 0),
-        },
-        [](TComponent* owner) -> TComponent* { return new TComponent(owner); },
-    };
+    using namespace plat::publish;
+    static const plat::ClassInfo info = plat::Creatable<TComponent, TPersistent>(
+        String("Name", &TComponent::Name, &TComponent::SetName),
+        Int("Tag", &TComponent::Tag, 0));
     return info;
 }
 

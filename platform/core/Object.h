@@ -18,7 +18,8 @@ public:
     TObject& operator=(const TObject&) = delete;
     virtual ~TObject() = default;
 
-    virtual std::string_view ClassName() const { return "TObject"; }
+    static constexpr std::string_view StaticClassName() { return "TObject"; }
+    virtual std::string_view ClassName() const { return StaticClassName(); }
 
     // Hands a message to the handler this class (or a base) has for its number; unhandled
     // messages go to DefaultHandler.
@@ -27,8 +28,9 @@ public:
 };
 
 // Declares the class name of a class; every class of the library and the control uses it.
-#define ORBEL_CLASS_NAME(Name) \
-    std::string_view ClassName() const override { return #Name; }
+#define ORBEL_CLASS_NAME(Name)                                             \
+    static constexpr std::string_view StaticClassName() { return #Name; } \
+    std::string_view ClassName() const override { return StaticClassName(); }
 
 namespace plat {
 struct ClassInfo;

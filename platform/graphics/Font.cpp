@@ -29,26 +29,12 @@ const plat::Ident kFontStyleIdents[] = {
 }  // namespace
 
 const plat::ClassInfo& TFont::StaticClassInfo() {
-    using P = plat::Props<TFont>;
-    static const plat::ClassInfo info{
-        "TFont",
-        &TPersistent::StaticClassInfo(),
-        {
-            P::Int("Charset", [](TFont& f) { return f.Charset(); },
-                   [](TFont& f, int64_t v) { f.SetCharset(static_cast<TFontCharset>(v)); }, DEFAULT_CHARSET,
-                   CharsetIdents()),
-            P::Int("Color", [](TFont& f) { return f.Color(); },
-                   [](TFont& f, int64_t v) { f.SetColor(static_cast<TColor>(v)); }, clWindowText, ColorIdents()),
-            P::Int("Height", [](TFont& f) { return f.Height(); },
-                   [](TFont& f, int64_t v) { f.SetHeight(static_cast<int32_t>(v)); }),
-            P::String("Name", [](TFont& f) { return f.Name(); },
-                      [](TFont& f, const std::string& v) { f.SetName(v); }),
-            P::Set("Style", kFontStyleIdents, [](TFont& f) { return f.Style(); },
-                   [](TFont& f, int64_t v) { f.SetStyle(static_cast<TFontStyles>(v)); }, 0),
-        },
-        {},  // not a component: no constructor, fields or methods
-        {},
-        {},
-    };
+    using namespace plat::publish;
+    static const plat::ClassInfo info = plat::Published<TFont, TPersistent>(
+        Int("Charset", &TFont::Charset, &TFont::SetCharset, DEFAULT_CHARSET, CharsetIdents()),
+        Int("Color", &TFont::Color, &TFont::SetColor, clWindowText, ColorIdents()),
+        Int("Height", &TFont::Height, &TFont::SetHeight),
+        String("Name", &TFont::Name, &TFont::SetName),
+        Set("Style", kFontStyleIdents, &TFont::Style, &TFont::SetStyle, 0));
     return info;
 }

@@ -396,57 +396,37 @@ TCustomForm* GetParentForm(const TControl* control) {
 // ---- Published properties ---------------------------------------------------------------------
 
 const plat::ClassInfo& TControl::StaticClassInfo() {
-    using P = plat::Props<TControl>;
-    static const plat::ClassInfo info{
-        "TControl",
-        &TComponent::StaticClassInfo(),
-        {
-            P::Int("Left", [](TControl& c) { return c.Left(); }, [](TControl& c, int64_t v) { c.SetLeft(int32_t(v)); }),
-            P::Int("Top", [](TControl& c) { return c.Top(); }, [](TControl& c, int64_t v) { c.SetTop(int32_t(v)); }),
-            P::Int("Width", [](TControl& c) { return c.Width(); },
-                   [](TControl& c, int64_t v) { c.SetWidth(int32_t(v)); }),
-            P::Int("Height", [](TControl& c) { return c.Height(); },
-                   [](TControl& c, int64_t v) { c.SetHeight(int32_t(v)); }),
-            P::String("Caption", [](TControl& c) { return c.Caption(); },
-                      [](TControl& c, const std::string& v) { c.SetText(v); }),
-            P::Int("Color", [](TControl& c) { return c.Color(); },
-                   [](TControl& c, int64_t v) { c.SetColor(static_cast<TColor>(v)); }, clWindow, ColorIdents()),
-            P::Bool("ParentColor", [](TControl& c) { return c.ParentColor(); },
-                    [](TControl& c, int64_t v) { c.SetParentColor(v != 0); }, true),
-            P::Object("Font", [](TControl& c) { return c.FontForWriting(); }),
-            P::Bool("ParentFont", [](TControl& c) { return c.ParentFont(); },
-                    [](TControl& c, int64_t v) { c.SetParentFont(v != 0); }, true),
-            P::Bool("Enabled", [](TControl& c) { return c.Enabled(); },
-                    [](TControl& c, int64_t v) { c.SetEnabled(v != 0); }, true),
-            P::Bool("Visible", [](TControl& c) { return c.Visible(); },
-                    [](TControl& c, int64_t v) { c.SetVisible(v != 0); }, true),
-            P::Event("OnClick", &TControl::OnClick),
-            P::Event("OnDblClick", &TControl::OnDblClick),
-            P::Event("OnMouseMove", &TControl::OnMouseMove),
-            P::Event("OnResize", &TControl::OnResize),
-        },
-    };
+    using namespace plat::publish;
+    static const plat::ClassInfo info = plat::Published<TControl, TComponent>(
+        Int("Left", &TControl::Left, &TControl::SetLeft),
+        Int("Top", &TControl::Top, &TControl::SetTop),
+        Int("Width", &TControl::Width, &TControl::SetWidth),
+        Int("Height", &TControl::Height, &TControl::SetHeight),
+        String("Caption", &TControl::Caption, &TControl::SetText),
+        Int("Color", &TControl::Color, &TControl::SetColor, clWindow, ColorIdents()),
+        Bool("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true),
+        Object("Font", &TControl::FontForWriting),
+        Bool("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true),
+        Bool("Enabled", &TControl::Enabled, &TControl::SetEnabled, true),
+        Bool("Visible", &TControl::Visible, &TControl::SetVisible, true),
+        Event("OnClick", &TControl::OnClick),
+        Event("OnDblClick", &TControl::OnDblClick),
+        Event("OnMouseMove", &TControl::OnMouseMove),
+        Event("OnResize", &TControl::OnResize));
     return info;
 }
 
 const plat::ClassInfo& TWinControl::StaticClassInfo() {
-    using P = plat::Props<TWinControl>;
-    static const plat::ClassInfo info{
-        "TWinControl",
-        &TControl::StaticClassInfo(),
-        {
-            P::Int("TabOrder", [](TWinControl& c) { return c.TabOrder(); },
-                   [](TWinControl& c, int64_t v) { c.SetTabOrder(int(v)); }, -1),
-            P::Bool("TabStop", [](TWinControl& c) { return c.TabStop(); },
-                    [](TWinControl& c, int64_t v) { c.SetTabStop(v != 0); }, false),
-            P::Event("OnEnter", &TWinControl::OnEnter),
-            P::Event("OnExit", &TWinControl::OnExit),
-        },
-    };
+    using namespace plat::publish;
+    static const plat::ClassInfo info = plat::Published<TWinControl, TControl>(
+        Int("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder, -1),
+        Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false),
+        Event("OnEnter", &TWinControl::OnEnter),
+        Event("OnExit", &TWinControl::OnExit));
     return info;
 }
 
 const plat::ClassInfo& TCustomControl::StaticClassInfo() {
-    static const plat::ClassInfo info{"TCustomControl", &TWinControl::StaticClassInfo(), {}};
+    static const plat::ClassInfo info = plat::Published<TCustomControl, TWinControl>();
     return info;
 }

@@ -30,17 +30,9 @@ void TTimer::UpdateTimer() {
 }
 
 const plat::ClassInfo& TTimer::StaticClassInfo() {
-    using P = plat::Props<TTimer>;
-    static const plat::ClassInfo info{
-        "TTimer",
-        &TComponent::StaticClassInfo(),
-        {
-            P::Bool("Enabled", [](TTimer& t) { return t.Enabled(); }, [](TTimer& t, int64_t v) { t.SetEnabled(v != 0); },
-                    true),
-            P::Int("Interval", [](TTimer& t) { return t.Interval(); },
-                   [](TTimer& t, int64_t v) { t.SetInterval(static_cast<uint32_t>(v)); }, 1000),
-        },
-        [](TComponent* owner) -> TComponent* { return new TTimer(owner); },
-    };
+    using namespace plat::publish;
+    static const plat::ClassInfo info = plat::Creatable<TTimer, TComponent>(
+        Bool("Enabled", &TTimer::Enabled, &TTimer::SetEnabled, true),
+        Int("Interval", &TTimer::Interval, &TTimer::SetInterval, 1000));
     return info;
 }

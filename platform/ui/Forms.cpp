@@ -260,42 +260,27 @@ const plat::Ident kBorderIconIdents[] = {{"biSystemMenu", 0}, {"biMinimize", 1},
 }  // namespace
 
 const plat::ClassInfo& TCustomForm::StaticClassInfo() {
-    using P = plat::Props<TCustomForm>;
-    static const plat::ClassInfo info{
-        "TCustomForm",
-        &TWinControl::StaticClassInfo(),
-        {
-            P::Set("BorderIcons", kBorderIconIdents, [](TCustomForm& f) { return f.BorderIcons; },
-                   [](TCustomForm& f, int64_t v) { f.BorderIcons = static_cast<TBorderIcons>(v); }, 0b111),
-            P::Enum("BorderStyle", kBorderStyleIdents, [](TCustomForm& f) { return f.BorderStyle; },
-                    [](TCustomForm& f, int64_t v) { f.BorderStyle = static_cast<TFormBorderStyle>(v); }, bsSizeable),
-            P::Int("ClientHeight", [](TCustomForm& f) { return f.ClientHeight(); },
-                   [](TCustomForm& f, int64_t v) { f.SetClientHeight(int32_t(v)); }),
-            P::Int("ClientWidth", [](TCustomForm& f) { return f.ClientWidth(); },
-                   [](TCustomForm& f, int64_t v) { f.SetClientWidth(int32_t(v)); }),
-            P::Bool("KeyPreview", [](TCustomForm& f) { return f.KeyPreview; },
-                    [](TCustomForm& f, int64_t v) { f.KeyPreview = v != 0; }, false),
-            P::Bool("OldCreateOrder", [](TCustomForm& f) { return f.OldCreateOrder; },
-                    [](TCustomForm& f, int64_t v) { f.OldCreateOrder = v != 0; }),
-            P::Enum("Position", kPositionIdents, [](TCustomForm& f) { return f.Position; },
-                    [](TCustomForm& f, int64_t v) { f.Position = static_cast<TPosition>(v); }, poDesigned),
-            P::Int("PixelsPerInch", [](TCustomForm& f) { return f.PixelsPerInch; },
-                   [](TCustomForm& f, int64_t v) { f.PixelsPerInch = int32_t(v); }),
-            P::Int("TextHeight", [](TCustomForm& f) { return f.TextHeight; },
-                   [](TCustomForm& f, int64_t v) { f.TextHeight = int32_t(v); }),
-            P::Event("OnClose", &TCustomForm::OnClose),
-        },
-    };
+    using namespace plat::publish;
+    static const plat::ClassInfo info = plat::Published<TCustomForm, TWinControl>(
+        Set("BorderIcons", kBorderIconIdents, &TCustomForm::BorderIcons, 0b111),
+        Enum("BorderStyle", kBorderStyleIdents, &TCustomForm::BorderStyle, bsSizeable),
+        Int("ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight),
+        Int("ClientWidth", &TCustomForm::ClientWidth, &TCustomForm::SetClientWidth),
+        Bool("KeyPreview", &TCustomForm::KeyPreview, false),
+        Bool("OldCreateOrder", &TCustomForm::OldCreateOrder),
+        Enum("Position", kPositionIdents, &TCustomForm::Position, poDesigned),
+        Int("PixelsPerInch", &TCustomForm::PixelsPerInch),
+        Int("TextHeight", &TCustomForm::TextHeight),
+        Event("OnClose", &TCustomForm::OnClose));
     return info;
 }
 
 const plat::ClassInfo& TForm::StaticClassInfo() {
-    static const plat::ClassInfo info{"TForm", &TCustomForm::StaticClassInfo(), {},
-                                      [](TComponent* owner) -> TComponent* { return new TForm(owner); }};
+    static const plat::ClassInfo info = plat::Creatable<TForm, TCustomForm>();
     return info;
 }
 
 const plat::ClassInfo& TApplication::StaticClassInfo() {
-    static const plat::ClassInfo info{"TApplication", &TComponent::StaticClassInfo(), {}};
+    static const plat::ClassInfo info = plat::Published<TApplication, TComponent>();
     return info;
 }

@@ -29,7 +29,6 @@ void TGroupBox::Paint() {
 }
 
 const plat::ClassInfo& TGroupBox::StaticClassInfo() {
-    static const plat::ClassInfo info{"TGroupBox", &TCustomControl::StaticClassInfo(), {},
-                                      [](TComponent* owner) -> TComponent* { return new TGroupBox(owner); }};
+    static const plat::ClassInfo info = plat::Creatable<TGroupBox, TCustomControl>();
     return info;
 }

@@ -34,29 +34,17 @@ std::string NameOf(const TComponent* c) { return c ? c->Name() : std::string("(n
 // ---- TTestInner, TTestStyle ----
 
 const plat::ClassInfo& TTestInner::StaticClassInfo() {
-    using P = plat::Props<TTestInner>;
-    static const plat::ClassInfo info{
-        "TTestInner",
-        &TPersistent::StaticClassInfo(),
-        {P::Int("Value", [](TTestInner& o) { return o.Value; },
-                [](TTestInner& o, int64_t v) { o.Value = static_cast<int32_t>(v); }, 0)},
-    };
+    using namespace plat::publish;
+    static const plat::ClassInfo info = plat::Published<TTestInner, TPersistent>(Int("Value", &TTestInner::Value, 0));
     return info;
 }
 
 const plat::ClassInfo& TTestStyle::StaticClassInfo() {
-    using P = plat::Props<TTestStyle>;
-    static const plat::ClassInfo info{
-        "TTestStyle",
-        &TPersistent::StaticClassInfo(),
-        {
-            P::Int("Color", [](TTestStyle& o) { return o.Color; },
-                   [](TTestStyle& o, int64_t v) { o.Color = static_cast<int32_t>(v); }, 0),
-            P::String("Text", [](TTestStyle& o) { return o.Text; },
-                      [](TTestStyle& o, const std::string& v) { o.Text = v; }),
-            P::Object("Inner", [](TTestStyle& o) { return &o.Inner; }),
-        },
-    };
+    using namespace plat::publish;
+    static const plat::ClassInfo info = plat::Published<TTestStyle, TPersistent>(
+        Int("Color", &TTestStyle::Color, 0),
+        String("Text", &TTestStyle::Text),
+        Object("Inner", &TTestStyle::Inner));
     return info;
 }
 
@@ -83,22 +71,51 @@ void TTestItem::Loaded() {
     TComponent::Loaded();
 }
 
-namespace {
-
-// Each setter records itself before storing the value.
-template <class Member>
-auto Recorded(const char* prop, Member member) {
-    return [prop, member](TTestItem& o, auto v) {
-        o.Record(o.Name() + "." + prop);
-        o.*member = static_cast<std::remove_reference_t<decltype(o.*member)>>(v);
-    };
+void TTestItem::SetCount(int32_t v) {
+    Record(Name() + ".Count");
+    Count = v;
 }
 
+void TTestItem::SetEnabled(bool v) {
+    Record(Name() + ".Enabled");
+    Enabled = v;
+}
+
+void TTestItem::SetCaption(const std::string& v) {
+    Record(Name() + ".Caption");
+    Caption = v;
+}
+
+void TTestItem::SetKind(int32_t v) {
+    Record(Name() + ".Kind");
+    Kind = v;
+}
+
+void TTestItem::SetOptions(int64_t v) {
+    Record(Name() + ".Options");
+    Options = v;
+}
+
+void TTestItem::SetColor(int32_t v) {
+    Record(Name() + ".Color");
+    Color = v;
+}
+
+void TTestItem::SetStrict(const std::string& v) {
+    Record(Name() + ".Strict");
+    if (v.rfind("bad", 0) == 0) throw EConvertError("'" + v + "' is not a valid strict text");
+    Strict = v;
+}
+
+TTestStyle* TTestItem::ReadStyle() {
+    Record(Name() + ".Style read");
+    return &Style;
+}
+
+namespace {
+
 plat::PropInfo StyleProp() {
-    plat::PropInfo p = plat::Props<TTestItem>::Object("Style", [](TTestItem& o) {
-        o.Record(o.Name() + ".Style read");
-        return &o.Style;
-    });
+    plat::PropInfo p = plat::publish::Object("Style", &TTestItem::ReadStyle);
     // A write side that dotted values must never use: they go through the read side.
     p.SetOrd = [](TObject& o, int64_t) { static_cast<TTestItem&>(o).Record("Style written"); };
     return p;
@@ -107,50 +124,27 @@ plat::PropInfo StyleProp() {
 }  // namespace
 
 const plat::ClassInfo& TTestItem::StaticClassInfo() {
-    using P = plat::Props<TTestItem>;
-    static const plat::ClassInfo info{
-        "TTestItem",
-        &TComponent::StaticClassInfo(),
-        {
-            P::Int("Count", [](TTestItem& o) { return o.Count; }, Recorded("Count", &TTestItem::Count), 0,
-                   kCountIdents),
-            P::Bool("Enabled", [](TTestItem& o) { return o.Enabled; }, Recorded("Enabled", &TTestItem::Enabled),
-                    true),
-            P::String("Caption", [](TTestItem& o) { return o.Caption; },
-                      [](TTestItem& o, const std::string& v) {
-                          o.Record(o.Name() + ".Caption");
-                          o.Caption = v;
-                      }),
-            P::Enum("Kind", kKindIdents, [](TTestItem& o) { return o.Kind; }, Recorded("Kind", &TTestItem::Kind),
-                    tkNone),
-            P::Set("Options", kOptionIdents, [](TTestItem& o) { return o.Options; },
-                   Recorded("Options", &TTestItem::Options), 1 << opA),
-            P::Int("Color", [](TTestItem& o) { return o.Color; }, Recorded("Color", &TTestItem::Color)),
-            P::String("Strict", [](TTestItem& o) { return o.Strict; },
-                      [](TTestItem& o, const std::string& v) {
-                          o.Record(o.Name() + ".Strict");
-                          if (v.rfind("bad", 0) == 0) throw EConvertError("'" + v + "' is not a valid strict text");
-                          o.Strict = v;
-                      }),
-            StyleProp(),
-            P::Event("OnClick", &TTestItem::OnClick),
-        },
-        [](TComponent* owner) -> TComponent* { return new TTestItem(owner); },
-    };
+    using namespace plat::publish;
+    static const plat::ClassInfo info = plat::Creatable<TTestItem, TComponent>(
+        Int("Count", &TTestItem::Count, &TTestItem::SetCount, 0, kCountIdents),
+        Bool("Enabled", &TTestItem::Enabled, &TTestItem::SetEnabled, true),
+        String("Caption", &TTestItem::Caption, &TTestItem::SetCaption),
+        Enum("Kind", kKindIdents, &TTestItem::Kind, &TTestItem::SetKind, tkNone),
+        Set("Options", kOptionIdents, &TTestItem::Options, &TTestItem::SetOptions, 1 << opA),
+        Int("Color", &TTestItem::Color, &TTestItem::SetColor),
+        String("Strict", &TTestItem::Strict, &TTestItem::SetStrict),
+        StyleProp(),
+        Event("OnClick", &TTestItem::OnClick));
     return info;
 }
 
 const plat::ClassInfo& TTestPanel::StaticClassInfo() {
-    static const plat::ClassInfo info{
-        "TTestPanel", &TTestItem::StaticClassInfo(), {},
-        [](TComponent* owner) -> TComponent* { return new TTestPanel(owner); }};
+    static const plat::ClassInfo info = plat::Creatable<TTestPanel, TTestItem>();
     return info;
 }
 
 const plat::ClassInfo& TTestHidden::StaticClassInfo() {
-    static const plat::ClassInfo info{
-        "TTestHidden", &TTestItem::StaticClassInfo(), {},
-        [](TComponent* owner) -> TComponent* { return new TTestHidden(owner); }};
+    static const plat::ClassInfo info = plat::Creatable<TTestHidden, TTestItem>();
     return info;
 }
 
@@ -171,36 +165,22 @@ std::string TTestForm::SenderName(TObject* Sender) {
     return c ? c->Name() : "?";
 }
 
+void TTestForm::SetCaption(const std::string& v) {
+    Log().push_back({Name() + ".Caption", ComponentState(), "(none)", 0});
+    Caption = v;
+}
+
 const plat::ClassInfo& TTestForm::StaticClassInfo() {
-    using P = plat::Props<TTestForm>;
-    static const plat::ClassInfo info{
-        "TTestForm",
-        &TComponent::StaticClassInfo(),
-        {
-            P::String("Caption", [](TTestForm& f) { return f.Caption; },
-                      [](TTestForm& f, const std::string& v) {
-                          Log().push_back({f.Name() + ".Caption", f.ComponentState(), "(none)", 0});
-                          f.Caption = v;
-                      }),
-            P::Int("Width", [](TTestForm& f) { return f.Width; },
-                   [](TTestForm& f, int64_t v) { f.Width = static_cast<int32_t>(v); }, 0),
-            P::Object("Style", [](TTestForm& f) { return &f.Style; }),
-        },
-        [](TComponent* owner) -> TComponent* { return new TTestForm(owner); },
-        {
-            {"Item1", &TTestItem::StaticClassInfo(),
-             [](TObject& f, TComponent* c) { static_cast<TTestForm&>(f).Item1 = static_cast<TTestItem*>(c); }},
-            {"Panel1", &TTestPanel::StaticClassInfo(),
-             [](TObject& f, TComponent* c) { static_cast<TTestForm&>(f).Panel1 = static_cast<TTestPanel*>(c); }},
-            {"Hidden1", &TTestHidden::StaticClassInfo(),
-             [](TObject& f, TComponent* c) { static_cast<TTestForm&>(f).Hidden1 = static_cast<TTestHidden*>(c); }},
-        },
-        {
-            {"ItemClick", [](TObject& f) { return TNotifyEvent(&static_cast<TTestForm&>(f), &TTestForm::ItemClick); }},
-            {"OtherClick",
-             [](TObject& f) { return TNotifyEvent(&static_cast<TTestForm&>(f), &TTestForm::OtherClick); }},
-        },
-    };
+    using namespace plat::publish;
+    static const plat::ClassInfo info = plat::Creatable<TTestForm, TComponent>(
+        String("Caption", &TTestForm::Caption, &TTestForm::SetCaption),
+        Int("Width", &TTestForm::Width, 0),
+        Object("Style", &TTestForm::Style),
+        Field("Item1", &TTestForm::Item1),
+        Field("Panel1", &TTestForm::Panel1),
+        Field("Hidden1", &TTestForm::Hidden1),
+        Method("ItemClick", &TTestForm::ItemClick),
+        Method("OtherClick", &TTestForm::OtherClick));
     return info;
 }
 

@@ -65,6 +65,16 @@ public:
     // Records a call made on this component.
     void Record(const std::string& what);
 
+    // The writers record themselves before they store the value; reading Style records too.
+    void SetCount(int32_t v);
+    void SetEnabled(bool v);
+    void SetCaption(const std::string& v);
+    void SetKind(int32_t v);
+    void SetOptions(int64_t v);
+    void SetColor(int32_t v);
+    void SetStrict(const std::string& v);  // rejects text beginning with "bad"
+    TTestStyle* ReadStyle();
+
     int32_t Count = 0;         // Integer, default 0, also cnOne / cnMany
     bool Enabled = true;       // Boolean, default True
     std::string Caption;       // String
@@ -105,6 +115,9 @@ public:
     void ItemClick(TObject* Sender) { Clicks.push_back("ItemClick:" + SenderName(Sender)); }
     void OtherClick(TObject* Sender) { Clicks.push_back("OtherClick:" + SenderName(Sender)); }
     static std::string SenderName(TObject* Sender);
+
+    // Logs itself before it stores the value.
+    void SetCaption(const std::string& v);
 
     std::string Caption;
     int32_t Width = 0;

@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Extent 10 from row 5: position 2000 reaches row 25, as far as clipping allows.
         DrawCase{"PositionBeyondThousandPaintsPastTheFarEdge", Text("V", {{0, kB}, {2000, kB}}), 10, 30,
                  {0, 5, 10, 15}, {{5, 4, kSentinel}, {5, 5, Rgb(kB)}, {5, 24, Rgb(kB)}, {5, 25, kSentinel}}, 100}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(GradientDrawRamp, LinearBetweenStopsNeverOutsideTheEndColours) {
     Drawn d(Text("V", {{0, kA}, {500, kB}, {501, kC}, {1000, kD}}), 12, 12, {1, 1, 11, 11});

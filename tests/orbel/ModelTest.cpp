@@ -54,8 +54,7 @@ public:
 };
 
 const plat::ClassInfo& TProbeOrbel::StaticClassInfo() {
-    static const plat::ClassInfo info{"TProbeOrbel", &TOrbel::StaticClassInfo(), {},
-                                      [](TComponent* owner) -> TComponent* { return new TProbeOrbel(owner); }};
+    static const plat::ClassInfo info = plat::Creatable<TProbeOrbel, TOrbel>();
     return info;
 }
 
