@@ -128,10 +128,11 @@ constexpr ShadowFrame ShadowFrameFor(int32_t alpha) {
     return {margin, 2 * margin + Orbel::BoxSize, alpha - 55};
 }
 
-// A self-painted check box that turns into a radio button when Radio is set: a BoxSize square framed,
-// gradient-filled box at its left edge with a check or radio glyph when checked, and a caption
-// centred beside it. It paints at once whenever its look changes, fades into its hover look,
-// and after every completed press shows a growing, fading copy of its box in a popup.
+// A self-painted check box that turns into a radio button when Radio is set: a framed,
+// gradient-filled box (Orbel::BoxSize square) at its left edge with a check or radio glyph when
+// checked, and a caption centred beside it. It paints at once whenever its look changes, fades
+// into its hover look, and after every completed press shows a growing, fading copy of its box
+// in a popup.
 class TOrbel : public TCustomControl {
 public:
     ORBEL_PUBLISHED(TOrbel)
