@@ -11,7 +11,7 @@
 #include "platform/core/FormReader.h"
 #include "platform/core/Resources.h"
 
-using namespace coretest;
+using namespace orbel_test;
 
 namespace {
 
@@ -23,8 +23,7 @@ public:
 };
 
 const plat::ClassInfo& TBuiltInForm::StaticClassInfo() {
-    static const plat::ClassInfo info{"TBuiltInForm", &TTestForm::StaticClassInfo(), {},
-                                      [](TComponent* owner) -> TComponent* { return new TBuiltInForm(owner); }};
+    static const plat::ClassInfo info = plat::Creatable<TBuiltInForm, TTestForm>();
     return info;
 }
 
