@@ -5,6 +5,7 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/WindowSystem.h"
 
 // ---- Construction -----------------------------------------------------------------------------
 
@@ -33,6 +34,7 @@ void TOrbel::ColorsChanged(TObject*) { Paint(); }
 void TOrbel::SetCaption(const std::string& Value) {
     FCaption = Value;
     if (!Has(csReading)) Paint();
+    plat::a11y::Notify(this, plat::a11y::Change::Name);
 }
 
 void TOrbel::SetFont(const TFont* Value) {
@@ -153,6 +155,7 @@ void TOrbel::SetEnabled(bool Value) {
     FEnabled = Value;
     SetState(Value ? stNormal : stDisabled);
     SetTabStop(Value);
+    plat::a11y::Notify(this, plat::a11y::Change::States);
 }
 
 void TOrbel::CheckCreate() {
@@ -269,6 +272,7 @@ void TOrbel::SetChecked(bool Value) {
     }
     FChecked = Value;
     if (!Has(csReading)) Paint();
+    plat::a11y::Notify(this, plat::a11y::Change::States);
     OnChange(this);
 }
 
@@ -278,6 +282,42 @@ void TOrbel::SetRadio(bool Value) {
     SetChecked(FChecked);
     if (alive.expired()) return;
     if (!Has(csReading)) Paint();
+}
+
+// ---- Accessibility ---------------------------------------------------------------------------
+
+plat::a11y::Role TOrbel::AccessibleRole() const {
+    return FRadio ? plat::a11y::Role::RadioButton : plat::a11y::Role::CheckBox;
+}
+
+// The control keeps Enabled and Visible of its own, which the platform's states do not see.
+plat::a11y::StateSet TOrbel::AccessibleStates() const {
+    using namespace plat::a11y;
+    StateSet states = TCustomControl::AccessibleStates() | asCheckable;
+    if (!FEnabled) states &= ~(asEnabled | asSensitive | asFocusable);
+    if (FChecked) states |= asChecked;
+    return states;
+}
+
+// A click as the pointer makes it: the press takes the focus, then the toggle (the radio rule),
+// OnClick, OnChange and the shadow follow as they do for a completed press. The look ends
+// hovered only if the pointer is over the control, else focused.
+bool TOrbel::DoAccessibleAction(int Index) {
+    if (Index != 0) return false;
+    if (!FEnabled || !Showing()) return true;
+    const auto alive = Tracker();
+    if (!Focused()) {
+        SetFocus();
+        if (alive.expired()) return true;
+    }
+    SetState(stDown);
+    OnMouseDown(this);
+    if (alive.expired() || FState != stDown) return true;
+    CompletePress(PressEnd::Pointer);
+    if (alive.expired()) return true;
+    if (FState == stHover && plat::WS().MouseControl() != this) SetState(Focused() ? stFocused : stNormal);
+    OnMouseUp(this);
+    return true;
 }
 
 // ---- Hover fade -------------------------------------------------------------------------------

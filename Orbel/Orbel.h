@@ -182,6 +182,14 @@ public:
     TNotifyEvent OnStopShadow;
     TNotifyEvent OnChange;
 
+    // ---- what assistive technology reads: a check box, or a radio button when Radio is set,
+    // named by its caption as drawn; its one action "click" does what a click does.
+    plat::a11y::Role AccessibleRole() const override;
+    std::string AccessibleName() const override { return plat::a11y::StripPrefix(FCaption); }
+    plat::a11y::StateSet AccessibleStates() const override;
+    std::vector<std::string> AccessibleActions() const override { return {"click"}; }
+    bool DoAccessibleAction(int Index) override;
+
     // ---- what the animations and tests read
     CheckState State() const { return FState; }
     int32_t HoverAlpha() const { return FHoverAlpha; }

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xauth x11-utils xdotool imagemagick
+  libsystemd-dev dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   fonts-dejavu-core fonts-liberation fonts-noto-core
 )
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -70,6 +71,14 @@ struct WindowParams {
     std::string className;           // the window class the desktop groups it by
 };
 
+// A file descriptor the loop's wait watches besides the window system's own (events as for
+// poll(); revents is filled in when the wait returns).
+struct WaitFd {
+    int fd = -1;
+    short events = 0;
+    short revents = 0;
+};
+
 struct PopupParams {
     std::string className;           // "ShadowClass"
     std::string title;               // "Shadow"
@@ -104,11 +113,20 @@ public:
     virtual bool NextEvent(Event& out) = 0;
     virtual void Wait(std::optional<TimeMs> deadline) = 0;
     virtual TimeMs Now() = 0;
+    // Wait that also returns when one of fds is ready, with its revents set. A backend that has
+    // no descriptors to wait on waits as Wait does.
+    virtual void WaitWith(std::optional<TimeMs> deadline, std::span<WaitFd> fds) {
+        (void)fds;
+        Wait(deadline);
+    }
     // Sends what was drawn to the window system now.
     virtual void Flush() = 0;
     // Whether events can arrive from outside (a person, a window manager); a loop with nothing
     // to wait for on a backend that has none would never end.
     virtual bool Interactive() const { return true; }
+    // The accessibility bus address the desktop published on the display (X11: the root
+    // window's AT_SPI_BUS property), for programs that reach no session bus; empty when none.
+    virtual std::string AccessibilityBusAddress() { return {}; }
 };
 
 // The X11 backend, or none when no display can be opened (DISPLAY unset or unreachable).

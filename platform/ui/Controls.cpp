@@ -17,6 +17,7 @@ TControl::~TControl() {
     SetComponentState(csDestroying, true);
     if (plat::HasWindowSystem()) WS().ForgetControl(this);
     if (FParent) FParent->RemoveControl(this);
+    plat::a11y::Notify(this, plat::a11y::Change::Destroyed);
 }
 
 void TControl::SetParent(TWinControl* AParent) {
@@ -53,6 +54,7 @@ void TControl::SetVisible(bool Value) {
     if (FVisible == Value) return;
     FVisible = Value;
     VisibleChanged();
+    plat::a11y::Notify(this, plat::a11y::Change::States);
 }
 
 void TControl::VisibleChanged() {
@@ -62,6 +64,7 @@ void TControl::VisibleChanged() {
 void TControl::SetEnabled(bool Value) {
     FEnabled = Value;
     Invalidate();
+    plat::a11y::Notify(this, plat::a11y::Change::States);
 }
 
 TColor TControl::Color() const {
@@ -86,6 +89,7 @@ TFont* TControl::Font() const {
 void TControl::SetText(const std::string& Value) {
     FText = Value;
     Invalidate();
+    plat::a11y::Notify(this, plat::a11y::Change::Name);
 }
 
 LRESULT TControl::Perform(uint32_t Msg, WPARAM WParam, LPARAM LParam) {
@@ -173,6 +177,24 @@ void TControl::Invalidate() {
     if (FParent) FParent->Invalidate();
 }
 
+plat::a11y::StateSet TControl::AccessibleStates() const {
+    using namespace plat::a11y;
+    StateSet states = 0;
+    if (Enabled()) states |= asEnabled;
+    bool sensitive = Enabled();
+    for (const TControl* c = FParent; c && sensitive; c = c->FParent) sensitive = c->Enabled();
+    if (sensitive) states |= asSensitive;
+    if (Visible()) states |= asVisible;
+    // Showing: it and its parents are visible on a form whose window is there.
+    if (Showing()) {
+        const TControl* top = this;
+        while (top->FParent) top = top->FParent;
+        auto* form = dynamic_cast<const TWinControl*>(top);
+        if (form && form->HandleAllocated()) states |= asShowing;
+    }
+    return states;
+}
+
 // ---- TWinControl ------------------------------------------------------------------------------
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
@@ -231,6 +253,14 @@ TControl* TWinControl::Controls(int index) const {
     return i < FControls.size() ? FControls[i] : FWinControls[i - FControls.size()];
 }
 
+plat::a11y::StateSet TWinControl::AccessibleStates() const {
+    using namespace plat::a11y;
+    StateSet states = TControl::AccessibleStates();
+    if (Parent() && CanFocus() && (states & asSensitive)) states |= asFocusable;
+    if (Focused()) states |= asFocused;
+    return states;
+}
+
 void TWinControl::InsertControl(TControl* control) {
     control->FParent = this;
     if (auto* win = dynamic_cast<TWinControl*>(control)) {
@@ -243,6 +273,7 @@ void TWinControl::InsertControl(TControl* control) {
         if (auto* win = dynamic_cast<TWinControl*>(control); win && win->Showing()) win->CreateShowingHandles();
         control->Invalidate();
     }
+    plat::a11y::Notify(this, plat::a11y::Change::Children);
 }
 
 void TWinControl::RemoveControl(TControl* control) {
@@ -256,6 +287,7 @@ void TWinControl::RemoveControl(TControl* control) {
     }
     control->FParent = nullptr;
     if (HandleAllocated() && !Has(csDestroying)) Invalidate();
+    plat::a11y::Notify(this, plat::a11y::Change::Children);
 }
 
 int TWinControl::TabOrder() const {
@@ -271,6 +303,7 @@ void TWinControl::SetTabOrder(int Value) {
     std::erase(list, this);
     const auto at = static_cast<size_t>(std::clamp(Value, 0, static_cast<int>(list.size())));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
+    plat::a11y::Notify(Parent(), plat::a11y::Change::Children);
 }
 
 std::vector<TWinControl*> TWinControl::TabList() const { return FTabList; }
@@ -291,14 +324,19 @@ void TWinControl::SetFocus() {
 void TWinControl::WndProc(TMessage& Message) {
     // The form keeps track of its active control before the control hears of its focus.
     // Its OnEnter may free the control; the message then goes nowhere.
+    // Assistive technology hears of the focus once the control has.
+    if (Message.Msg != WM_SETFOCUS && Message.Msg != WM_KILLFOCUS) return TControl::WndProc(Message);
+    const auto alive = Tracker();
     if (Message.Msg == WM_SETFOCUS) {
         if (TCustomForm* form = GetParentForm(this); form && form != this) {
-            const auto alive = Tracker();
             form->SetFocusedControl(this);
             if (alive.expired()) return;
         }
     }
     TControl::WndProc(Message);
+    if (alive.expired()) return;
+    if (Message.Msg == WM_SETFOCUS) plat::a11y::Notify(this, plat::a11y::Change::Focus);
+    else if (Message.Msg == WM_KILLFOCUS) plat::a11y::Notify(this, plat::a11y::Change::States);
 }
 
 void TWinControl::Dispatch(TMessage& Message) {

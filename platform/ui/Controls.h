@@ -12,6 +12,7 @@
 #include "platform/core/Component.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Windows.h"
 
@@ -115,6 +116,20 @@ public:
     TNotifyEvent OnMouseMove;
     TNotifyEvent OnResize;
 
+    // ---- what assistive technology reads of the control (Accessibility.h)
+    // A plain control is a filler, named by its caption (prefix removed); its states follow
+    // Enabled, Visible and the focus. Controls that are more than that say so.
+    virtual plat::a11y::Role AccessibleRole() const { return plat::a11y::Role::Filler; }
+    virtual std::string AccessibleName() const { return plat::a11y::StripPrefix(Caption()); }
+    virtual plat::a11y::StateSet AccessibleStates() const;
+    // The actions a person can take on it by name ("click"); DoAccessibleAction takes one and
+    // answers whether it exists.
+    virtual std::vector<std::string> AccessibleActions() const { return {}; }
+    virtual bool DoAccessibleAction(int Index) {
+        (void)Index;
+        return false;
+    }
+
 protected:
     // The platform's hooks of the pointer; the messages reach them through Dispatch.
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -183,6 +198,8 @@ public:
     void Invalidate() override;
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
+
+    plat::a11y::StateSet AccessibleStates() const override;
 
 protected:
     virtual void CreateWnd();

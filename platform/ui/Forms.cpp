@@ -69,7 +69,15 @@ void TCustomForm::Close() {
 
 void TCustomForm::Dispatch(TMessage& Message) {
     if (Message.Msg == WM_PAINT) return Paint();
+    if (Message.Msg == WM_ACTIVATE) plat::a11y::Notify(this, plat::a11y::Change::Activation);
     TWinControl::Dispatch(Message);
+}
+
+plat::a11y::StateSet TCustomForm::AccessibleStates() const {
+    using namespace plat::a11y;
+    StateSet states = TWinControl::AccessibleStates() & ~(asFocusable | asFocused);
+    if (HandleAllocated() && plat::HasWindowSystem() && WS().ActiveWindow() == FHandle) states |= asActive;
+    return states;
 }
 
 // The form's background is its erase; it paints nothing else of its own.
@@ -177,6 +185,7 @@ TApplication* Application = CreateApplication();
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 
 TApplication::~TApplication() {
+    plat::a11y::Stop();
     // Forms go first, while the window system they live in is still there.
     DestroyComponents();
 }
@@ -219,6 +228,10 @@ void TApplication::HandleMessage() {
     try {
         if (WS().ProcessOne()) return;
         WS().Idle();
+        if (!FFirstFrameDone) {
+            FFirstFrameDone = true;
+            plat::a11y::StartWhenWanted();
+        }
         if (!FTerminated && !WS().ProcessOne()) WS().WaitForWork();
     } catch (const std::exception& e) {
         HandleException(e);

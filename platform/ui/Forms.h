@@ -64,6 +64,11 @@ public:
 
     void Paint();
 
+    // A frame, named by its caption as it stands, active while its window is.
+    plat::a11y::Role AccessibleRole() const override { return plat::a11y::Role::Frame; }
+    std::string AccessibleName() const override { return Caption(); }
+    plat::a11y::StateSet AccessibleStates() const override;
+
 protected:
     void CreateWnd() override;
     // Reads the stored description named after the class (TFORM1 for TForm1) into this form.
@@ -126,6 +131,7 @@ private:
     void AddForm(TCustomForm* form);
     TCustomForm* FMainForm = nullptr;
     bool FTerminated = false;
+    bool FFirstFrameDone = false;  // the look for assistive technology follows the first frame
 };
 
 // The program's application object.

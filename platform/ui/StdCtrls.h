@@ -7,6 +7,10 @@ public:
     ORBEL_PUBLISHED(TGroupBox)
     explicit TGroupBox(TComponent* AOwner);
 
+    // A panel named by its caption as it stands (the group box draws no prefix).
+    plat::a11y::Role AccessibleRole() const override { return plat::a11y::Role::Panel; }
+    std::string AccessibleName() const override { return Caption(); }
+
 protected:
     void Paint() override;
 };

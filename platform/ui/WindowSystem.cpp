@@ -305,7 +305,7 @@ HWND WindowSystem::SetFocus(HWND w) {
     if (old == w) return old;
     HWND top = TopLevelOf(w);
     if (top && top != FActive) {
-        FActive = top;
+        SetActive(top);
         if (top->native && top->visible) FBackend->Activate(top->native);
     }
     FFocus = w;
@@ -322,9 +322,17 @@ HWND WindowSystem::SetCapture(HWND w) {
 
 void WindowSystem::ReleaseCapture() { FCapture = nullptr; }
 
+void WindowSystem::SetActive(HWND top) {
+    if (FActive == top) return;
+    HWND old = FActive;
+    FActive = top;
+    if (old && IsWindow(old)) Send(old, WM_ACTIVATE, 0);
+    if (top && FActive == top) Send(top, WM_ACTIVATE, 1);
+}
+
 void WindowSystem::Activation(HWND top, bool active) {
     if (active) {
-        FActive = top;
+        SetActive(top);
         if (TopLevelOf(FFocus) == top) return;
         if (auto* form = dynamic_cast<TCustomForm*>(top->control)) form->Activated(true);
         else if (top->lastFocus) SetFocus(top->lastFocus);
@@ -335,7 +343,7 @@ void WindowSystem::Activation(HWND top, bool active) {
             FFocus = nullptr;
             Send(old, WM_KILLFOCUS);
         }
-        if (FActive == top) FActive = nullptr;
+        if (FActive == top) SetActive(nullptr);
         if (auto* form = dynamic_cast<TCustomForm*>(top->control)) form->Activated(false);
     }
 }
@@ -540,7 +548,35 @@ void WindowSystem::Idle() {
     FBackend->Flush();
 }
 
-void WindowSystem::WaitForWork() { FBackend->Wait(NextDeadline()); }
+void WindowSystem::WaitForWork() {
+    if (FSources.empty()) return FBackend->Wait(NextDeadline());
+    const std::vector<LoopSource*> sources = FSources;
+    std::optional<TimeMs> deadline = NextDeadline();
+    std::vector<std::optional<TimeMs>> due(sources.size());
+    FSourceFds.clear();
+    FSourceFdCount.assign(sources.size(), 0);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const size_t before = FSourceFds.size();
+        sources[i]->Prepare(FSourceFds, due[i]);
+        FSourceFdCount[i] = FSourceFds.size() - before;
+        if (due[i] && (!deadline || *due[i] < *deadline)) deadline = due[i];
+    }
+    FBackend->WaitWith(deadline, FSourceFds);
+    const TimeMs now = Now();
+    size_t at = 0;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        bool ready = due[i] && *due[i] <= now;
+        for (size_t k = 0; k < FSourceFdCount[i]; ++k) ready = ready || FSourceFds[at + k].revents != 0;
+        at += FSourceFdCount[i];
+        if (ready && std::find(FSources.begin(), FSources.end(), sources[i]) != FSources.end()) sources[i]->Dispatch();
+    }
+}
+
+void WindowSystem::AddSource(LoopSource* source) {
+    if (source && std::find(FSources.begin(), FSources.end(), source) == FSources.end()) FSources.push_back(source);
+}
+
+void WindowSystem::RemoveSource(LoopSource* source) { std::erase(FSources, source); }
 
 }  // namespace plat
 

@@ -53,6 +53,16 @@ public:
     explicit WindowDC(plat::Surface& buffer) : TDeviceContext(buffer) {}
 };
 
+// Work the loop waits for besides windows and timers: descriptors of another connection (the
+// accessibility bus). Prepare runs before each wait, Dispatch after a wait in which one of its
+// descriptors was ready or its deadline came.
+class LoopSource {
+public:
+    virtual ~LoopSource() = default;
+    virtual void Prepare(std::vector<WaitFd>& fds, std::optional<TimeMs>& deadline) = 0;
+    virtual void Dispatch() = 0;
+};
+
 class WindowSystem {
 public:
     explicit WindowSystem(std::unique_ptr<Backend> backend);
@@ -117,8 +127,13 @@ public:
     bool ProcessOne();
     // The loop's idle work: pointer tracking, painting what is invalid, presenting what changed.
     void Idle();
-    // Blocks until an event arrives or the next timer is due.
+    // Blocks until an event arrives, the next timer is due or a loop source has work.
     void WaitForWork();
+    // Sources are not owned; one may remove itself (or another) while it is dispatched.
+    void AddSource(LoopSource* source);
+    void RemoveSource(LoopSource* source);
+    // The active top-level window; it and the one before hear WM_ACTIVATE when it changes.
+    HWND ActiveWindow() const { return FActive; }
     // Asked to close a top-level window (the window manager's close button); set by the application.
     std::function<void(HWND)> OnCloseRequest;
     // While a modal window is up (the message box), the other top-level windows take no button
@@ -141,6 +156,7 @@ private:
     void PaintTree(HWND w, const TRect& area);
     void PresentDirty(HWND top);
     bool FireDueTimer();
+    void SetActive(HWND top);
 
     std::unique_ptr<Backend> FBackend;
     std::set<HWND> FLive;
@@ -171,6 +187,10 @@ private:
         TimeMs due;
     };
     std::vector<Timer> FTimers;
+
+    std::vector<LoopSource*> FSources;
+    std::vector<WaitFd> FSourceFds;
+    std::vector<size_t> FSourceFdCount;  // how many of FSourceFds each source added
 };
 
 // The program's window system; made on first use with the headless backend unless the

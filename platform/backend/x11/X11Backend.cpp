@@ -7,6 +7,8 @@
 #include <climits>
 #include <ctime>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/backend/Backend.h"
 #include "platform/backend/x11/X11Input.h"
@@ -80,7 +82,9 @@ public:
     }
 
     bool NextEvent(Event& out) override;
-    void Wait(std::optional<TimeMs> deadline) override;
+    void Wait(std::optional<TimeMs> deadline) override { WaitWith(deadline, {}); }
+    void WaitWith(std::optional<TimeMs> deadline, std::span<WaitFd> fds) override;
+    std::string AccessibilityBusAddress() override;
 
     TimeMs Now() override {
         timespec now{};
@@ -102,6 +106,7 @@ private:
     std::map<WindowId, std::unique_ptr<x11::TopLevel>> FWindows;
     std::map<WindowId, std::unique_ptr<x11::Popup>> FPopups;
     WindowId FPendingFocus = 0;    // to be focused as soon as it is mapped
+    std::vector<pollfd> FPolled;
 };
 
 // The work area of the current desktop as the window manager publishes it, else the screen.
@@ -161,9 +166,15 @@ bool X11Backend::Translate(const XEvent& event, Event& out) {
 
 // Events already read into Xlib's queue never make the connection readable again, so the queue
 // is looked at before each poll. Data that completes no event (a reply, an error) is read and
-// the wait goes on.
-void X11Backend::Wait(std::optional<TimeMs> deadline) {
+// the wait goes on; a ready descriptor of the caller's ends it.
+void X11Backend::WaitWith(std::optional<TimeMs> deadline, std::span<WaitFd> fds) {
     Display* dpy = FX->Dpy();
+    std::vector<pollfd>& polled = FPolled;  // kept: the loop waits without allocating
+    polled.resize(1 + fds.size());
+    for (size_t i = 0; i < fds.size(); ++i) {
+        fds[i].revents = 0;
+        polled[i + 1] = {fds[i].fd, fds[i].events, 0};
+    }
     for (;;) {
         if (XEventsQueued(dpy, QueuedAfterFlush) > 0) return;
         int timeout = -1;
@@ -172,10 +183,33 @@ void X11Backend::Wait(std::optional<TimeMs> deadline) {
             if (left <= 0) return;
             timeout = int(std::min<TimeMs>(left, INT_MAX));
         }
-        pollfd fd{FX->Fd(), POLLIN, 0};
-        const int ready = poll(&fd, 1, timeout);
+        polled[0] = {FX->Fd(), POLLIN, 0};
+        const int ready = poll(polled.data(), polled.size(), timeout);
         if (ready < 0 && errno != EINTR) return;
+        bool theirs = false;
+        for (size_t i = 0; i < fds.size(); ++i) {
+            fds[i].revents = polled[i + 1].revents;
+            theirs = theirs || fds[i].revents != 0;
+        }
+        if (theirs) return;
     }
+}
+
+std::string X11Backend::AccessibilityBusAddress() {
+    Display* dpy = FX->Dpy();
+    const Atom property = XInternAtom(dpy, "AT_SPI_BUS", True);
+    if (property == None) return {};
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string address;
+    if (XGetWindowProperty(dpy, FX->Root(), property, 0, 1024, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 8)
+        address.assign(reinterpret_cast<const char*>(data), count);
+    if (data) XFree(data);
+    return address;
 }
 
 }  // namespace

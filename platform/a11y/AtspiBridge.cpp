@@ -1,0 +1,868 @@
+// The accessibility bridge: publishes the program's forms and controls on the desktop's
+// accessibility bus (AT-SPI2 over D-Bus, spoken with sd-bus) for screen readers. Built as a
+// module of its own, loaded by the program only when assistive technology is in use.
+//
+// The way in: on the session bus, org.a11y.Bus tells through its org.a11y.Status properties
+// whether assistive technology is on (and signals when that changes), and GetAddress gives the
+// accessibility bus. There the application registers by embedding its root object in the
+// registry's root socket. Objects live under /org/a11y/atspi/accessible: "root" is the
+// application, every other object is the number the program gave it.
+//
+// Sections: names and numbers - the bridge - connecting - the interfaces - events - the entry
+#include <poll.h>
+#include <systemd/sd-bus.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/a11y/BridgeApi.h"
+
+namespace plat::a11y {
+
+namespace {
+
+// ---- Names and numbers ------------------------------------------------------------------------
+
+constexpr const char* kPrefix = "/org/a11y/atspi/accessible";
+constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
+constexpr const char* kNullPath = "/org/a11y/atspi/null";
+constexpr const char* kRegistry = "org.a11y.atspi.Registry";
+constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
+constexpr const char* kComponent = "org.a11y.atspi.Component";
+constexpr const char* kAction = "org.a11y.atspi.Action";
+constexpr const char* kApplicationIface = "org.a11y.atspi.Application";
+constexpr const char* kToolkit = "Orbel";
+
+uint32_t AtspiRole(Role role) {
+    switch (role) {
+    case Role::Application: return 75;
+    case Role::Frame: return 23;
+    case Role::Panel: return 39;
+    case Role::CheckBox: return 7;
+    case Role::RadioButton: return 44;
+    case Role::Filler: return 20;
+    case Role::Unknown: break;
+    }
+    return 67;
+}
+
+const char* RoleName(Role role) {
+    switch (role) {
+    case Role::Application: return "application";
+    case Role::Frame: return "frame";
+    case Role::Panel: return "panel";
+    case Role::CheckBox: return "check box";
+    case Role::RadioButton: return "radio button";
+    case Role::Filler: return "filler";
+    case Role::Unknown: break;
+    }
+    return "unknown";
+}
+
+struct StateInfo {
+    State state;
+    uint32_t atspi;
+    const char* name;
+};
+constexpr StateInfo kStates[] = {
+    {asActive, 1, "active"},       {asCheckable, 41, "checkable"}, {asChecked, 4, "checked"},
+    {asEnabled, 8, "enabled"},     {asSensitive, 24, "sensitive"}, {asFocusable, 11, "focusable"},
+    {asFocused, 12, "focused"},    {asVisible, 30, "visible"},     {asShowing, 25, "showing"},
+};
+
+std::string PathOf(ObjectId id) {
+    return id == kApplication ? std::string(kRootPath) : std::string(kPrefix) + "/" + std::to_string(id);
+}
+
+// The object a path names; none for paths that are not ours or numbers never given out.
+ObjectId IdOfPath(const char* path) {
+    const std::string_view p(path ? path : "");
+    const std::string_view prefix(kPrefix);
+    if (p.size() <= prefix.size() + 1 || p.substr(0, prefix.size()) != prefix || p[prefix.size()] != '/')
+        return kNoObject;
+    const std::string_view rest = p.substr(prefix.size() + 1);
+    if (rest == "root") return kApplication;
+    if (rest.empty() || rest[0] == '0') return kNoObject;
+    ObjectId id = kNoObject;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), id);
+    if (error != std::errc() || end != rest.data() + rest.size() || id == kApplication) return kNoObject;
+    return id;
+}
+
+
+// ---- The bridge -------------------------------------------------------------------------------
+
+// Everything in this file is the bridge's own: its members are open to the handlers below.
+class AtspiBridge final : public Bridge {
+public:
+    AtspiBridge(Program& program, const BridgeOptions& options) : FProgram(program), FOptions(options) {}
+    ~AtspiBridge() override {
+        Close(FBus);
+        Close(FSession);
+    }
+    AtspiBridge(const AtspiBridge&) = delete;
+    AtspiBridge& operator=(const AtspiBridge&) = delete;
+
+    bool Start();
+
+    void Prepare(std::vector<PollFd>& fds, std::optional<int64_t>& deadline) override;
+    void Dispatch() override;
+    bool Alive() const override { return FBus || FSession; }
+
+    void StateChanged(ObjectId id, State state, bool on) override;
+    void NameChanged(ObjectId id, const std::string& name) override;
+    void ChildrenChanged(ObjectId parent, bool added, int32_t index, ObjectId child) override;
+    void Focused(ObjectId id) override;
+    void WindowActivated(ObjectId id, bool active) override;
+
+    static void Close(sd_bus*& bus) {
+        if (bus) sd_bus_close_unref(bus);
+        bus = nullptr;
+    }
+    // Runs what a connection has read; a connection that fails is closed.
+    void Process(sd_bus*& bus);
+    void Watch(sd_bus* bus, std::vector<PollFd>& fds, std::optional<int64_t>& deadline);
+
+    // Connecting.
+    void AskStatus();
+    void AskAddress();
+    void ConnectTo(const std::string& address);
+    static int OnStatus(sd_bus_message* m, void* self, sd_bus_error* error);
+    static int OnStatusChanged(sd_bus_message* m, void* self, sd_bus_error* error);
+    static int OnAddress(sd_bus_message* m, void* self, sd_bus_error* error);
+    static int OnBusReady(sd_bus_message* m, void* self, sd_bus_error* error);
+    static int OnEmbedded(sd_bus_message* m, void* self, sd_bus_error* error);
+    bool ReadStatus(sd_bus_message* m);
+
+    // The interfaces (the handlers below are free functions of this file).
+    bool RegisterObjects();
+    int AppendRef(sd_bus_message* m, ObjectId id);
+
+    // Events.
+    bool Publishing() const { return FBus && FConnected; }
+    void Emit(ObjectId id, const char* interface, const char* member, const char* detail, int32_t detail1,
+              int32_t detail2, char anyType, const void* anyValue, ObjectId anyRef = kNoObject);
+
+    Program& FProgram;
+    BridgeOptions FOptions;
+    sd_bus* FSession = nullptr;   // where the desktop's status is read
+    sd_bus* FBus = nullptr;       // the accessibility bus
+    bool FAsked = false;          // the address was asked for (or is being connected to)
+    bool FConnected = false;      // the objects are published
+    std::string FUniqueName;
+    std::string FDesktopName = kRegistry;
+    std::string FDesktopPath = kRootPath;
+    int32_t FAppId = 0;
+};
+
+AtspiBridge& Self(void* self) { return *static_cast<AtspiBridge*>(self); }
+
+void AtspiBridge::Process(sd_bus*& bus) {
+    if (!bus) return;
+    int r = 0;
+    while ((r = sd_bus_process(bus, nullptr)) > 0) {
+    }
+    if (r < 0) {
+        if (bus == FBus) {
+            FConnected = false;
+            FProgram.Report(std::string("accessibility: the accessibility bus failed: ") + std::strerror(-r));
+        }
+        Close(bus);
+    }
+}
+
+void AtspiBridge::Watch(sd_bus* bus, std::vector<PollFd>& fds, std::optional<int64_t>& deadline) {
+    if (!bus) return;
+    const int fd = sd_bus_get_fd(bus);
+    const int events = sd_bus_get_events(bus);
+    if (fd >= 0 && events >= 0) fds.push_back({fd, static_cast<short>(events), 0});
+    uint64_t usec = 0;
+    if (sd_bus_get_timeout(bus, &usec) >= 0 && usec != UINT64_MAX) {
+        const auto ms = static_cast<int64_t>((usec + 999) / 1000);
+        if (!deadline || ms < *deadline) deadline = ms;
+    }
+}
+
+// Messages already read are handled before the wait: the descriptor would not wake it for them.
+void AtspiBridge::Prepare(std::vector<PollFd>& fds, std::optional<int64_t>& deadline) {
+    Process(FSession);
+    Process(FBus);
+    Watch(FSession, fds, deadline);
+    Watch(FBus, fds, deadline);
+}
+
+void AtspiBridge::Dispatch() {
+    Process(FSession);
+    Process(FBus);
+}
+
+// ---- Connecting -------------------------------------------------------------------------------
+
+bool AtspiBridge::Start() {
+    if (sd_bus_open_user(&FSession) < 0) {
+        FSession = nullptr;
+        if (FOptions.busAddress.empty()) return false;
+        ConnectTo(FOptions.busAddress);
+        return FBus != nullptr;
+    }
+    // The status may turn on later: its change signal is followed from the start.
+    sd_bus_match_signal_async(FSession, nullptr, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties",
+                              "PropertiesChanged", OnStatusChanged, nullptr, this);
+    if (FOptions.force) AskAddress();
+    else AskStatus();
+    return true;
+}
+
+// Asked without starting the service: when nothing runs it, nobody has turned accessibility on.
+void AtspiBridge::AskStatus() {
+    sd_bus_message* m = nullptr;
+    if (sd_bus_message_new_method_call(FSession, &m, "org.a11y.Bus", "/org/a11y/bus",
+                                       "org.freedesktop.DBus.Properties", "GetAll") < 0)
+        return;
+    sd_bus_message_set_auto_start(m, 0);
+    if (sd_bus_message_append(m, "s", "org.a11y.Status") >= 0) sd_bus_call_async(FSession, nullptr, m, OnStatus, this, 0);
+    sd_bus_message_unref(m);
+}
+
+// True when the a{sv} of org.a11y.Status says assistive technology is on.
+bool AtspiBridge::ReadStatus(sd_bus_message* m) {
+    bool on = false;
+    if (sd_bus_message_enter_container(m, 'a', "{sv}") < 0) return false;
+    while (sd_bus_message_enter_container(m, 'e', "sv") > 0) {
+        const char* name = nullptr;
+        if (sd_bus_message_read(m, "s", &name) < 0) return on;
+        const std::string_view key(name ? name : "");
+        if ((key == "IsEnabled" || key == "ScreenReaderEnabled") && sd_bus_message_enter_container(m, 'v', "b") > 0) {
+            int value = 0;
+            if (sd_bus_message_read(m, "b", &value) >= 0 && value) on = true;
+            sd_bus_message_exit_container(m);
+        } else {
+            sd_bus_message_skip(m, "v");
+        }
+        sd_bus_message_exit_container(m);
+    }
+    sd_bus_message_exit_container(m);
+    return on;
+}
+
+int AtspiBridge::OnStatus(sd_bus_message* m, void* self, sd_bus_error*) {
+    AtspiBridge& b = Self(self);
+    if (!sd_bus_message_is_method_error(m, nullptr) && b.ReadStatus(m)) b.AskAddress();
+    return 0;
+}
+
+int AtspiBridge::OnStatusChanged(sd_bus_message* m, void* self, sd_bus_error*) {
+    AtspiBridge& b = Self(self);
+    const char* interface = nullptr;
+    if (sd_bus_message_read(m, "s", &interface) < 0 || std::string_view(interface ? interface : "") != "org.a11y.Status")
+        return 0;
+    if (b.ReadStatus(m)) b.AskAddress();
+    return 0;
+}
+
+void AtspiBridge::AskAddress() {
+    if (FAsked || !FSession) return;
+    FAsked = true;
+    sd_bus_call_method_async(FSession, nullptr, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                             OnAddress, this, "");
+}
+
+int AtspiBridge::OnAddress(sd_bus_message* m, void* self, sd_bus_error*) {
+    AtspiBridge& b = Self(self);
+    const char* address = nullptr;
+    if (sd_bus_message_is_method_error(m, nullptr) || sd_bus_message_read(m, "s", &address) < 0 || !address ||
+        !*address) {
+        // The desktop published none on the session bus; the display may have one.
+        if (!b.FOptions.busAddress.empty()) b.ConnectTo(b.FOptions.busAddress);
+        else b.FAsked = false;
+        return 0;
+    }
+    b.ConnectTo(address);
+    return 0;
+}
+
+void AtspiBridge::ConnectTo(const std::string& address) {
+    FAsked = true;
+    sd_bus* bus = nullptr;
+    if (sd_bus_new(&bus) < 0) return;
+    if (sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 || sd_bus_start(bus) < 0) {
+        FProgram.Report("accessibility: cannot connect to the accessibility bus " + address);
+        sd_bus_unref(bus);
+        return;
+    }
+    FBus = bus;
+    if (!RegisterObjects()) {
+        FProgram.Report("accessibility: cannot publish the application's objects");
+        Close(FBus);
+        return;
+    }
+    // The first reply comes once the connection has its name: then the registry is told.
+    sd_bus_call_method_async(FBus, nullptr, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                             "GetId", OnBusReady, this, "");
+}
+
+int AtspiBridge::OnBusReady(sd_bus_message*, void* self, sd_bus_error*) {
+    AtspiBridge& b = Self(self);
+    const char* name = nullptr;
+    if (!b.FBus || sd_bus_get_unique_name(b.FBus, &name) < 0 || !name) return 0;
+    b.FUniqueName = name;
+    // The registry asks about the application as soon as it is embedded: the program's objects
+    // are there first.
+    b.FConnected = true;
+    b.FProgram.Connected();
+    sd_bus_call_method_async(b.FBus, nullptr, kRegistry, kRootPath, "org.a11y.atspi.Socket", "Embed", OnEmbedded,
+                             self, "(so)", name, kRootPath);
+    return 0;
+}
+
+int AtspiBridge::OnEmbedded(sd_bus_message* m, void* self, sd_bus_error*) {
+    AtspiBridge& b = Self(self);
+    if (sd_bus_message_is_method_error(m, nullptr)) {
+        const sd_bus_error* error = sd_bus_message_get_error(m);
+        b.FProgram.Report(std::string("accessibility: the registry refused the application: ") +
+                          (error && error->message ? error->message : "no reason given"));
+        return 0;
+    }
+    const char* name = nullptr;
+    const char* path = nullptr;
+    if (sd_bus_message_read(m, "(so)", &name, &path) >= 0 && name && path) {
+        b.FDesktopName = name;
+        b.FDesktopPath = path;
+    }
+    return 0;
+}
+
+// ---- The interfaces ---------------------------------------------------------------------------
+//
+// One table per interface, registered for every path under the prefix; Find says which objects
+// have which interface (the application has no Component, only controls with actions an Action).
+// The handlers get the bridge as their user data and the object from the path.
+
+int Gone(sd_bus_error* error) {
+    return sd_bus_error_set(error, SD_BUS_ERROR_UNKNOWN_OBJECT, "The object no longer exists");
+}
+
+// The object a message is for and what the program says of it now; false when it is gone.
+bool Describe(void* self, const char* path, ObjectId& id, Description& d) {
+    id = IdOfPath(path);
+    return id != kNoObject && Self(self).FProgram.Describe(id, d);
+}
+bool Describe(void* self, sd_bus_message* m, ObjectId& id, Description& d) {
+    return Describe(self, sd_bus_message_get_path(m), id, d);
+}
+
+int Find(sd_bus*, const char* path, const char* interface, void* self, void** found, sd_bus_error*) {
+    ObjectId id = kNoObject;
+    Description d;
+    if (!Describe(self, path, id, d)) return 0;
+    const std::string_view iface(interface ? interface : "");
+    if (iface == kComponent && id == kApplication) return 0;
+    if (iface == kApplicationIface && id != kApplication) return 0;
+    if (iface == kAction && Self(self).FProgram.Actions(id).empty()) return 0;
+    *found = self;
+    return 1;
+}
+
+int AtspiBridge::AppendRef(sd_bus_message* m, ObjectId id) {
+    if (id == kNoObject) return sd_bus_message_append(m, "(so)", FUniqueName.c_str(), kNullPath);
+    return sd_bus_message_append(m, "(so)", FUniqueName.c_str(), PathOf(id).c_str());
+}
+
+// Replies with one reference.
+int ReplyRef(sd_bus_message* call, void* self, ObjectId id) {
+    sd_bus_message* reply = nullptr;
+    int r = sd_bus_message_new_method_return(call, &reply);
+    if (r >= 0) r = Self(self).AppendRef(reply, id);
+    if (r >= 0) r = sd_bus_send(nullptr, reply, nullptr);
+    sd_bus_message_unref(reply);
+    return r;
+}
+
+// -- Accessible
+
+int PropName(sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply, void* self,
+             sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, path, id, d)) return Gone(error);
+    return sd_bus_message_append(reply, "s", d.name.c_str());
+}
+
+int PropEmpty(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+    return sd_bus_message_append(reply, "s", "");
+}
+
+int PropParent(sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply, void* self,
+               sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, path, id, d)) return Gone(error);
+    AtspiBridge& b = Self(self);
+    if (id == kApplication) return sd_bus_message_append(reply, "(so)", b.FDesktopName.c_str(), b.FDesktopPath.c_str());
+    return b.AppendRef(reply, d.parent);
+}
+
+int PropChildCount(sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply, void* self,
+                   sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, path, id, d)) return Gone(error);
+    return sd_bus_message_append(reply, "i", static_cast<int32_t>(Self(self).FProgram.Children(id).size()));
+}
+
+const char* Locale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* value = std::getenv(name); value && *value) return value;
+    return "C";
+}
+
+int PropLocale(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+    return sd_bus_message_append(reply, "s", Locale());
+}
+
+int GetChildAtIndex(sd_bus_message* m, void* self, sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, m, id, d)) return Gone(error);
+    int32_t index = -1;
+    const int r = sd_bus_message_read(m, "i", &index);
+    if (r < 0) return r;
+    const std::vector<ObjectId> children = Self(self).FProgram.Children(id);
+    return ReplyRef(m, self, index >= 0 && static_cast<size_t>(index) < children.size() ? children[size_t(index)] : kNoObject);
+}
+
+int GetChildren(sd_bus_message* m, void* self, sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, m, id, d)) return Gone(error);
+    AtspiBridge& b = Self(self);
+    sd_bus_message* reply = nullptr;
+    int r = sd_bus_message_new_method_return(m, &reply);
+    if (r >= 0) r = sd_bus_message_open_container(reply, 'a', "(so)");
+    for (ObjectId child : b.FProgram.Children(id))
+        if (r >= 0) r = b.AppendRef(reply, child);
+    if (r >= 0) r = sd_bus_message_close_container(reply);
+    if (r >= 0) r = sd_bus_send(nullptr, reply, nullptr);
+    sd_bus_message_unref(reply);
+    return r;
+}
+
+int GetIndexInParent(sd_bus_message* m, void* self, sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, m, id, d)) return Gone(error);
+    return sd_bus_reply_method_return(m, "i", d.indexInParent);
+}
+
+int GetRelationSet(sd_bus_message* m, void* self, sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, m, id, d)) return Gone(error);
+    return sd_bus_reply_method_return(m, "a(ua(so))", 0);
+}
+
+int GetRole(sd_bus_message* m, void* self, sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, m, id, d)) return Gone(error);
+    return sd_bus_reply_method_return(m, "u", AtspiRole(d.role));
+}
+
+int GetRoleName(sd_bus_message* m, void* self, sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, m, id, d)) return Gone(error);
+    return sd_bus_reply_method_return(m, "s", RoleName(d.role));
+}
+
+int GetState(sd_bus_message* m, void* self, sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, m, id, d)) return Gone(error);
+    uint32_t words[2] = {0, 0};
+    for (const StateInfo& s : kStates)
+        if (d.states & s.state) words[s.atspi / 32] |= 1u << (s.atspi % 32);
+    return sd_bus_reply_method_return(m, "au", 2, words[0], words[1]);
+}
+
+int GetAttributes(sd_bus_message* m, void* self, sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, m, id, d)) return Gone(error);
+    return sd_bus_reply_method_return(m, "a{ss}", 1, "toolkit", kToolkit);
+}
+
+int GetApplication(sd_bus_message* m, void* self, sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, m, id, d)) return Gone(error);
+    return ReplyRef(m, self, kApplication);
+}
+
+int GetInterfaces(sd_bus_message* m, void* self, sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, m, id, d)) return Gone(error);
+    if (id == kApplication) return sd_bus_reply_method_return(m, "as", 2, kAccessible, kApplicationIface);
+    if (!Self(self).FProgram.Actions(id).empty())
+        return sd_bus_reply_method_return(m, "as", 3, kAccessible, kComponent, kAction);
+    return sd_bus_reply_method_return(m, "as", 2, kAccessible, kComponent);
+}
+
+// -- Component
+
+// Reads the coordinate type that ends a call's arguments.
+bool ReadCoords(uint32_t value, Coords& out) {
+    if (value > 2) return false;
+    out = static_cast<Coords>(value);
+    return true;
+}
+
+int Contains(sd_bus_message* m, void* self, sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, m, id, d)) return Gone(error);
+    int32_t x = 0, y = 0;
+    uint32_t type = 0;
+    Coords coords{};
+    int r = sd_bus_message_read(m, "iiu", &x, &y, &type);
+    if (r < 0) return r;
+    Box box;
+    const bool inside = ReadCoords(type, coords) && Self(self).FProgram.Extents(id, coords, box) && box.Contains(x, y);
+    return sd_bus_reply_method_return(m, "b", inside);
+}
+
+// The child at a point, in the coordinates given (relative to the parent: to this object).
+int GetAccessibleAtPoint(sd_bus_message* m, void* self, sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, m, id, d)) return Gone(error);
+    int32_t x = 0, y = 0;
+    uint32_t type = 0;
+    Coords coords{};
+    int r = sd_bus_message_read(m, "iiu", &x, &y, &type);
+    if (r < 0) return r;
+    AtspiBridge& b = Self(self);
+    ObjectId hit = kNoObject;
+    if (ReadCoords(type, coords)) {
+        Box parent;
+        if (coords == Coords::Parent && b.FProgram.Extents(id, Coords::Window, parent)) coords = Coords::Window,
+                                                                                   x += parent.x, y += parent.y;
+        const std::vector<ObjectId> children = b.FProgram.Children(id);
+        // The last child lies on top.
+        for (auto it = children.rbegin(); it != children.rend() && hit == kNoObject; ++it) {
+            Box box;
+            Description cd;
+            if (b.FProgram.Describe(*it, cd) && (cd.states & asShowing) && b.FProgram.Extents(*it, coords, box) &&
+                box.Contains(x, y))
+                hit = *it;
+        }
+    }
+    return ReplyRef(m, self, hit);
+}
+
+int GetExtents(sd_bus_message* m, void* self, sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, m, id, d)) return Gone(error);
+    uint32_t type = 0;
+    Coords coords{};
+    int r = sd_bus_message_read(m, "u", &type);
+    if (r < 0) return r;
+    if (!ReadCoords(type, coords)) return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "Unknown coordinate type");
+    Box box;
+    if (!Self(self).FProgram.Extents(id, coords, box)) return Gone(error);
+    return sd_bus_reply_method_return(m, "(iiii)", box.x, box.y, box.width, box.height);
+}
+
+int GetPosition(sd_bus_message* m, void* self, sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, m, id, d)) return Gone(error);
+    uint32_t type = 0;
+    Coords coords{};
+    int r = sd_bus_message_read(m, "u", &type);
+    if (r < 0) return r;
+    if (!ReadCoords(type, coords)) return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "Unknown coordinate type");
+    Box box;
+    if (!Self(self).FProgram.Extents(id, coords, box)) return Gone(error);
+    return sd_bus_reply_method_return(m, "ii", box.x, box.y);
+}
+
+int GetSize(sd_bus_message* m, void* self, sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    Box box;
+    if (!Describe(self, m, id, d) || !Self(self).FProgram.Extents(id, Coords::Window, box)) return Gone(error);
+    return sd_bus_reply_method_return(m, "ii", box.width, box.height);
+}
+
+int GetLayer(sd_bus_message* m, void* self, sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, m, id, d)) return Gone(error);
+    // Frames are windows (7), everything inside them widgets (3).
+    return sd_bus_reply_method_return(m, "u", d.role == Role::Frame ? 7u : 3u);
+}
+
+int GetMDIZOrder(sd_bus_message* m, void*, sd_bus_error*) { return sd_bus_reply_method_return(m, "n", int16_t(-1)); }
+
+int GrabFocus(sd_bus_message* m, void* self, sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, m, id, d)) return Gone(error);
+    return sd_bus_reply_method_return(m, "b", Self(self).FProgram.GrabFocus(id));
+}
+
+int GetAlpha(sd_bus_message* m, void*, sd_bus_error*) { return sd_bus_reply_method_return(m, "d", 1.0); }
+
+// Moving, sizing and scrolling are the program's to decide, not a client's.
+int Refuse(sd_bus_message* m, void*, sd_bus_error*) { return sd_bus_reply_method_return(m, "b", 0); }
+
+// -- Action
+
+int PropNActions(sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply, void* self,
+                 sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, path, id, d)) return Gone(error);
+    return sd_bus_message_append(reply, "i", static_cast<int32_t>(Self(self).FProgram.Actions(id).size()));
+}
+
+// The action's name by index; empty for an index it does not have.
+int GetActionName(sd_bus_message* m, void* self, sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, m, id, d)) return Gone(error);
+    int32_t index = -1;
+    int r = sd_bus_message_read(m, "i", &index);
+    if (r < 0) return r;
+    const std::vector<std::string> actions = Self(self).FProgram.Actions(id);
+    const bool valid = index >= 0 && static_cast<size_t>(index) < actions.size();
+    return sd_bus_reply_method_return(m, "s", valid ? actions[size_t(index)].c_str() : "");
+}
+
+int GetActionEmpty(sd_bus_message* m, void* self, sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, m, id, d)) return Gone(error);
+    return sd_bus_reply_method_return(m, "s", "");
+}
+
+int GetActions(sd_bus_message* m, void* self, sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, m, id, d)) return Gone(error);
+    sd_bus_message* reply = nullptr;
+    int r = sd_bus_message_new_method_return(m, &reply);
+    if (r >= 0) r = sd_bus_message_open_container(reply, 'a', "(sss)");
+    for (const std::string& action : Self(self).FProgram.Actions(id))
+        if (r >= 0) r = sd_bus_message_append(reply, "(sss)", action.c_str(), "", "");
+    if (r >= 0) r = sd_bus_message_close_container(reply);
+    if (r >= 0) r = sd_bus_send(nullptr, reply, nullptr);
+    sd_bus_message_unref(reply);
+    return r;
+}
+
+int DoAction(sd_bus_message* m, void* self, sd_bus_error* error) {
+    ObjectId id;
+    Description d;
+    if (!Describe(self, m, id, d)) return Gone(error);
+    int32_t index = -1;
+    int r = sd_bus_message_read(m, "i", &index);
+    if (r < 0) return r;
+    return sd_bus_reply_method_return(m, "b", Self(self).FProgram.DoAction(id, index));
+}
+
+// -- Application
+
+int PropToolkitName(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+    return sd_bus_message_append(reply, "s", kToolkit);
+}
+
+int PropVersion(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* self, sd_bus_error*) {
+    return sd_bus_message_append(reply, "s", Self(self).FOptions.toolkitVersion.c_str());
+}
+
+int PropAtspiVersion(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
+    return sd_bus_message_append(reply, "s", "2.1");
+}
+
+int PropId(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* self, sd_bus_error*) {
+    return sd_bus_message_append(reply, "i", Self(self).FAppId);
+}
+
+// The registry numbers the applications it knows.
+int SetPropId(sd_bus*, const char*, const char*, const char*, sd_bus_message* value, void* self, sd_bus_error*) {
+    return sd_bus_message_read(value, "i", &Self(self).FAppId);
+}
+
+int GetLocale(sd_bus_message* m, void*, sd_bus_error*) { return sd_bus_reply_method_return(m, "s", Locale()); }
+
+// Everything goes over the bus: no connection of its own for each client.
+int GetApplicationBusAddress(sd_bus_message* m, void*, sd_bus_error*) {
+    return sd_bus_reply_method_return(m, "s", "");
+}
+
+constexpr uint64_t kOpen = SD_BUS_VTABLE_UNPRIVILEGED;
+
+const sd_bus_vtable kAccessibleTable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_PROPERTY("Name", "s", PropName, 0, 0),
+    SD_BUS_PROPERTY("Description", "s", PropEmpty, 0, 0),
+    SD_BUS_PROPERTY("Parent", "(so)", PropParent, 0, 0),
+    SD_BUS_PROPERTY("ChildCount", "i", PropChildCount, 0, 0),
+    SD_BUS_PROPERTY("Locale", "s", PropLocale, 0, 0),
+    SD_BUS_PROPERTY("AccessibleId", "s", PropEmpty, 0, 0),
+    SD_BUS_METHOD("GetChildAtIndex", "i", "(so)", GetChildAtIndex, kOpen),
+    SD_BUS_METHOD("GetChildren", "", "a(so)", GetChildren, kOpen),
+    SD_BUS_METHOD("GetIndexInParent", "", "i", GetIndexInParent, kOpen),
+    SD_BUS_METHOD("GetRelationSet", "", "a(ua(so))", GetRelationSet, kOpen),
+    SD_BUS_METHOD("GetRole", "", "u", GetRole, kOpen),
+    SD_BUS_METHOD("GetRoleName", "", "s", GetRoleName, kOpen),
+    SD_BUS_METHOD("GetLocalizedRoleName", "", "s", GetRoleName, kOpen),
+    SD_BUS_METHOD("GetState", "", "au", GetState, kOpen),
+    SD_BUS_METHOD("GetAttributes", "", "a{ss}", GetAttributes, kOpen),
+    SD_BUS_METHOD("GetApplication", "", "(so)", GetApplication, kOpen),
+    SD_BUS_METHOD("GetInterfaces", "", "as", GetInterfaces, kOpen),
+    SD_BUS_VTABLE_END,
+};
+
+const sd_bus_vtable kComponentTable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("Contains", "iiu", "b", Contains, kOpen),
+    SD_BUS_METHOD("GetAccessibleAtPoint", "iiu", "(so)", GetAccessibleAtPoint, kOpen),
+    SD_BUS_METHOD("GetExtents", "u", "(iiii)", GetExtents, kOpen),
+    SD_BUS_METHOD("GetPosition", "u", "ii", GetPosition, kOpen),
+    SD_BUS_METHOD("GetSize", "", "ii", GetSize, kOpen),
+    SD_BUS_METHOD("GetLayer", "", "u", GetLayer, kOpen),
+    SD_BUS_METHOD("GetMDIZOrder", "", "n", GetMDIZOrder, kOpen),
+    SD_BUS_METHOD("GrabFocus", "", "b", GrabFocus, kOpen),
+    SD_BUS_METHOD("GetAlpha", "", "d", GetAlpha, kOpen),
+    SD_BUS_METHOD("SetExtents", "iiiiu", "b", Refuse, kOpen),
+    SD_BUS_METHOD("SetPosition", "iiu", "b", Refuse, kOpen),
+    SD_BUS_METHOD("SetSize", "ii", "b", Refuse, kOpen),
+    SD_BUS_METHOD("ScrollTo", "u", "b", Refuse, kOpen),
+    SD_BUS_METHOD("ScrollToPoint", "uii", "b", Refuse, kOpen),
+    SD_BUS_VTABLE_END,
+};
+
+const sd_bus_vtable kActionTable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_PROPERTY("NActions", "i", PropNActions, 0, 0),
+    SD_BUS_METHOD("GetDescription", "i", "s", GetActionEmpty, kOpen),
+    SD_BUS_METHOD("GetName", "i", "s", GetActionName, kOpen),
+    SD_BUS_METHOD("GetLocalizedName", "i", "s", GetActionName, kOpen),
+    SD_BUS_METHOD("GetKeyBinding", "i", "s", GetActionEmpty, kOpen),
+    SD_BUS_METHOD("GetActions", "", "a(sss)", GetActions, kOpen),
+    SD_BUS_METHOD("DoAction", "i", "b", DoAction, kOpen),
+    SD_BUS_VTABLE_END,
+};
+
+const sd_bus_vtable kApplicationTable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_PROPERTY("ToolkitName", "s", PropToolkitName, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("Version", "s", PropVersion, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("AtspiVersion", "s", PropAtspiVersion, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_WRITABLE_PROPERTY("Id", "i", PropId, SetPropId, 0, kOpen),
+    SD_BUS_METHOD("GetLocale", "u", "s", GetLocale, kOpen),
+    SD_BUS_METHOD("GetApplicationBusAddress", "", "s", GetApplicationBusAddress, kOpen),
+    SD_BUS_VTABLE_END,
+};
+
+// The client library asks every application for its cache of objects; ours keeps none, so
+// clients ask for what they need.
+int GetItems(sd_bus_message* m, void*, sd_bus_error*) {
+    return sd_bus_reply_method_return(m, "a((so)(so)(so)iiassusau)", 0);
+}
+
+const sd_bus_vtable kCacheTable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("GetItems", "", "a((so)(so)(so)iiassusau)", GetItems, kOpen),
+    SD_BUS_VTABLE_END,
+};
+
+bool AtspiBridge::RegisterObjects() {
+    if (sd_bus_add_object_vtable(FBus, nullptr, "/org/a11y/atspi/cache", "org.a11y.atspi.Cache", kCacheTable, this) < 0)
+        return false;
+    struct Table {
+        const char* interface;
+        const sd_bus_vtable* vtable;
+    };
+    for (const Table& t : {Table{kAccessible, kAccessibleTable}, Table{kComponent, kComponentTable},
+                           Table{kAction, kActionTable}, Table{kApplicationIface, kApplicationTable}})
+        if (sd_bus_add_fallback_vtable(FBus, nullptr, kPrefix, t.interface, t.vtable, Find, this) < 0) return false;
+    return true;
+}
+
+// ---- Events -----------------------------------------------------------------------------------
+//
+// Signals of the interfaces org.a11y.atspi.Event.*: a detail, two numbers, one value of any
+// type and an empty set of properties.
+
+void AtspiBridge::Emit(ObjectId id, const char* interface, const char* member, const char* detail, int32_t detail1,
+                       int32_t detail2, char anyType, const void* anyValue, ObjectId anyRef) {
+    if (!Publishing()) return;
+    sd_bus_message* m = nullptr;
+    int r = sd_bus_message_new_signal(FBus, &m, PathOf(id).c_str(), interface, member);
+    if (r >= 0) r = sd_bus_message_append(m, "sii", detail, detail1, detail2);
+    if (r >= 0) {
+        if (anyType == 'r') {
+            r = sd_bus_message_open_container(m, 'v', "(so)");
+            if (r >= 0) r = AppendRef(m, anyRef);
+        } else {
+            const char type[2] = {anyType, 0};
+            r = sd_bus_message_open_container(m, 'v', type);
+            if (r >= 0) r = sd_bus_message_append_basic(m, anyType, anyValue);
+        }
+        if (r >= 0) r = sd_bus_message_close_container(m);
+    }
+    if (r >= 0) r = sd_bus_message_append(m, "a{sv}", 0);
+    if (r >= 0) sd_bus_send(FBus, m, nullptr);
+    sd_bus_message_unref(m);
+}
+
+void AtspiBridge::StateChanged(ObjectId id, State state, bool on) {
+    const int32_t zero = 0;
+    for (const StateInfo& s : kStates)
+        if (s.state == state)
+            Emit(id, "org.a11y.atspi.Event.Object", "StateChanged", s.name, on ? 1 : 0, 0, 'i', &zero);
+}
+
+void AtspiBridge::NameChanged(ObjectId id, const std::string& name) {
+    Emit(id, "org.a11y.atspi.Event.Object", "PropertyChange", "accessible-name", 0, 0, 's', name.c_str());
+}
+
+void AtspiBridge::ChildrenChanged(ObjectId parent, bool added, int32_t index, ObjectId child) {
+    Emit(parent, "org.a11y.atspi.Event.Object", "ChildrenChanged", added ? "add" : "remove", index, 0, 'r', nullptr,
+         child);
+}
+
+void AtspiBridge::Focused(ObjectId id) {
+    const int32_t zero = 0;
+    Emit(id, "org.a11y.atspi.Event.Focus", "Focus", "", 0, 0, 'i', &zero);
+}
+
+void AtspiBridge::WindowActivated(ObjectId id, bool active) {
+    Emit(id, "org.a11y.atspi.Event.Window", active ? "Activate" : "Deactivate", "", 0, 0, 's', "");
+}
+
+}  // namespace
+
+// ---- The entry --------------------------------------------------------------------------------
+
+extern "C" __attribute__((visibility("default"))) Bridge* orbel_a11y_create_bridge(int apiVersion, Program* program,
+                                                                                    const BridgeOptions* options) {
+    if (apiVersion != kBridgeApiVersion || !program || !options) return nullptr;
+    auto bridge = std::make_unique<AtspiBridge>(*program, *options);
+    if (!bridge->Start()) return nullptr;
+    return bridge.release();
+}
+
+}  // namespace plat::a11y

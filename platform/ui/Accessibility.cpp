@@ -1,0 +1,419 @@
+// The program's side of accessibility: whether to start, loading the bridge module, the numbers
+// that name forms and controls on the bus, and turning the controls' change hooks into events
+// (each state that changed, in the order the changes happen). Sections: names - the host - the
+// start
+#include "platform/ui/Accessibility.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <unordered_map>
+
+#include "platform/a11y/BridgeApi.h"
+#include "platform/ui/AccessibilityHost.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/WindowSystem.h"
+
+namespace plat::a11y {
+
+namespace detail {
+ChangeListener* gListener = nullptr;
+}
+
+// ---- Names ------------------------------------------------------------------------------------
+
+std::string StripPrefix(std::string_view caption) {
+    std::string out;
+    out.reserve(caption.size());
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] != '&') {
+            out += caption[i];
+        } else if (i + 1 < caption.size() && caption[i + 1] == '&') {
+            out += '&';
+            ++i;
+        }
+    }
+    return out;
+}
+
+// ---- The host ---------------------------------------------------------------------------------
+
+Host::Host() = default;
+
+Host::~Host() { Detach(); }
+
+void Host::Attach(std::unique_ptr<Bridge> bridge) {
+    Detach();
+    FBridge = std::move(bridge);
+    if (!FBridge) return;
+    if (HasWindowSystem()) WS().AddSource(this);
+}
+
+void Host::Detach() {
+    if (detail::gListener == this) detail::gListener = nullptr;
+    if (HasWindowSystem()) WS().RemoveSource(this);
+    FBridge.reset();
+    FObjects.clear();
+    FIds.clear();
+    FForms.clear();
+    FPending.clear();
+    FReporting = false;
+}
+
+void Host::Connected() {
+    // The first snapshot: every shown form and its controls, with what they are now, so that
+    // later changes are told as changes.
+    FReporting = true;
+    detail::gListener = this;
+    Entry& app = FObjects[kApplication];
+    app.control = nullptr;
+    for (int i = 0; Application && i < Application->ComponentCount(); ++i)
+        if (auto* form = dynamic_cast<TCustomForm*>(Application->Components(i)); form && IsShownForm(form))
+            FForms.push_back(form);
+    app.children.clear();
+    for (TCustomForm* form : FForms) app.children.push_back(Track(form, kApplication));
+}
+
+bool Host::IsShownForm(const TControl* control) {
+    auto* form = dynamic_cast<const TCustomForm*>(control);
+    return form && !form->Parent() && form->Visible() && form->HandleAllocated() && !form->Has(csDestroying);
+}
+
+ObjectId Host::IdOf(const TControl* control) const {
+    auto found = FIds.find(control);
+    return found == FIds.end() ? kNoObject : found->second;
+}
+
+TControl* Host::ControlOf(ObjectId id) const {
+    auto found = FObjects.find(id);
+    return found == FObjects.end() ? nullptr : found->second.control;
+}
+
+std::vector<TControl*> Host::ChildControls(TControl* control) {
+    std::vector<TControl*> out;
+    auto* win = dynamic_cast<TWinControl*>(control);
+    if (!win) return out;
+    // Windowless controls first, then the windowed ones in tab order.
+    for (int i = 0; i < win->ControlCount(); ++i)
+        if (!dynamic_cast<TWinControl*>(win->Controls(i))) out.push_back(win->Controls(i));
+    for (TWinControl* child : win->TabList()) out.push_back(child);
+    std::erase_if(out, [](TControl* c) { return c->Has(csDestroying); });
+    return out;
+}
+
+ObjectId Host::Track(TControl* control, ObjectId parent) {
+    ObjectId id = IdOf(control);
+    if (id == kNoObject) {
+        id = FNextId++;
+        FIds[control] = id;
+    }
+    Entry& entry = FObjects[id];
+    entry.control = control;
+    entry.parent = parent;
+    entry.states = control->AccessibleStates();
+    entry.name = control->AccessibleName();
+    std::vector<ObjectId> children;
+    for (TControl* child : ChildControls(control)) children.push_back(Track(child, id));
+    FObjects[id].children = std::move(children);
+    return id;
+}
+
+void Host::Forget(ObjectId id) {
+    auto found = FObjects.find(id);
+    if (found == FObjects.end()) return;
+    const std::vector<ObjectId> children = found->second.children;
+    FIds.erase(found->second.control);
+    FObjects.erase(found);
+    for (ObjectId child : children) Forget(child);
+}
+
+void Host::Changed(TControl* control, Change what) {
+    if (!FBridge || !FReporting) return;
+    if (what == Change::Destroyed) {
+        std::erase(FForms, control);
+        if (const ObjectId id = IdOf(control)) {
+            // A form that goes while shown leaves the application's children.
+            RefreshChildren(kApplication);
+            Forget(id);
+        }
+        return;
+    }
+    if (control->Has(csDestroying)) return;
+    // A form shown or hidden joins or leaves the application's children.
+    if (!control->Parent() && dynamic_cast<TCustomForm*>(control)) {
+        const bool shown = IsShownForm(control);
+        const bool listed = std::find(FForms.begin(), FForms.end(), control) != FForms.end();
+        if (shown != listed) {
+            if (shown) FForms.push_back(static_cast<TCustomForm*>(control));
+            else std::erase(FForms, control);
+            RefreshChildren(kApplication);
+        }
+    }
+    const ObjectId id = IdOf(control);
+    if (id == kNoObject) return;
+    switch (what) {
+    case Change::States: RefreshStates(id); break;
+    case Change::Name: {
+        Entry& entry = FObjects[id];
+        std::string name = control->AccessibleName();
+        if (name != entry.name) {
+            entry.name = name;
+            FBridge->NameChanged(id, name);
+        }
+        break;
+    }
+    case Change::Children: RefreshChildren(id); break;
+    case Change::Focus:
+        RefreshStates(id);
+        // A form that holds the focus itself (no control has it) is no focus a reader names.
+        if (FObjects[id].states & asFocused) FBridge->Focused(id);
+        break;
+    case Change::Activation: {
+        const bool wasActive = (FObjects[id].states & asActive) != 0;
+        RefreshStates(id);
+        const bool active = (FObjects[id].states & asActive) != 0;
+        if (active != wasActive) FBridge->WindowActivated(id, active);
+        break;
+    }
+    case Change::Destroyed: break;
+    }
+}
+
+// Visibility and enabling reach the controls below: the whole subtree is looked at.
+void Host::RefreshStates(ObjectId id) {
+    auto found = FObjects.find(id);
+    if (found == FObjects.end() || !found->second.control) return;
+    const StateSet now = found->second.control->AccessibleStates();
+    const StateSet before = found->second.states;
+    found->second.states = now;
+    for (State state : kAllStates)
+        if ((before ^ now) & state) FBridge->StateChanged(id, state, (now & state) != 0);
+    const std::vector<ObjectId> children = found->second.children;
+    for (ObjectId child : children) RefreshStates(child);
+}
+
+void Host::RefreshChildren(ObjectId id) {
+    auto found = FObjects.find(id);
+    if (found == FObjects.end()) return;
+    std::vector<TControl*> controls;
+    if (id == kApplication) controls.assign(FForms.begin(), FForms.end());
+    else controls = ChildControls(found->second.control);
+    const std::vector<ObjectId> before = found->second.children;
+    std::vector<ObjectId> now;
+    for (TControl* c : controls) {
+        const ObjectId known = IdOf(c);
+        now.push_back(known != kNoObject && FObjects[known].parent == id ? known : Track(c, id));
+    }
+    FObjects[id].children = now;
+    // Removals from the last, so that each index is right when it is told; then additions.
+    for (size_t i = before.size(); i-- > 0;) {
+        if (std::find(now.begin(), now.end(), before[i]) != now.end()) continue;
+        FBridge->ChildrenChanged(id, false, static_cast<int32_t>(i), before[i]);
+        Forget(before[i]);
+    }
+    for (size_t i = 0; i < now.size(); ++i)
+        if (std::find(before.begin(), before.end(), now[i]) == before.end())
+            FBridge->ChildrenChanged(id, true, static_cast<int32_t>(i), now[i]);
+}
+
+// ---- What the bridge asks
+
+bool Host::Describe(ObjectId id, Description& out) {
+    auto found = FObjects.find(id);
+    if (found == FObjects.end()) return false;
+    const Entry& entry = found->second;
+    out = {};
+    if (id == kApplication) {
+        out.role = Role::Application;
+        out.name = Application ? Application->Title : std::string();
+        return true;
+    }
+    TControl* control = entry.control;
+    out.role = control->AccessibleRole();
+    out.name = control->AccessibleName();
+    out.states = control->AccessibleStates();
+    out.parent = entry.parent;
+    if (auto parent = FObjects.find(entry.parent); parent != FObjects.end()) {
+        const auto& siblings = parent->second.children;
+        const auto at = std::find(siblings.begin(), siblings.end(), id);
+        if (at != siblings.end()) out.indexInParent = static_cast<int32_t>(at - siblings.begin());
+    }
+    return true;
+}
+
+std::vector<ObjectId> Host::Children(ObjectId id) {
+    auto found = FObjects.find(id);
+    return found == FObjects.end() ? std::vector<ObjectId>{} : found->second.children;
+}
+
+bool Host::Extents(ObjectId id, Coords coords, Box& out) {
+    TControl* control = ControlOf(id);
+    if (!control) return false;
+    const TPoint screen = control->ClientToScreen({0, 0});
+    out.width = control->Width();
+    out.height = control->Height();
+    switch (coords) {
+    case Coords::Screen: out.x = screen.X, out.y = screen.Y; break;
+    case Coords::Window: {
+        const TPoint o = control->OriginInForm();
+        out.x = o.X, out.y = o.Y;
+        break;
+    }
+    case Coords::Parent:
+        if (control->Parent()) out.x = control->Left(), out.y = control->Top();
+        else out.x = screen.X, out.y = screen.Y;  // a form's parent is the screen
+        break;
+    }
+    return true;
+}
+
+std::vector<std::string> Host::Actions(ObjectId id) {
+    TControl* control = ControlOf(id);
+    return control ? control->AccessibleActions() : std::vector<std::string>{};
+}
+
+bool Host::DoAction(ObjectId id, int32_t index) {
+    TControl* control = ControlOf(id);
+    if (!control || index < 0 || static_cast<size_t>(index) >= control->AccessibleActions().size()) return false;
+    FPending.push_back({id, index});
+    return true;
+}
+
+bool Host::GrabFocus(ObjectId id) {
+    auto* control = dynamic_cast<TWinControl*>(ControlOf(id));
+    if (!control || !(control->AccessibleStates() & asFocusable)) return false;
+    FPending.push_back({id, -1});
+    return true;
+}
+
+void Host::Report(const std::string& message) { std::cerr << message << std::endl; }
+
+// ---- The loop
+
+void Host::Prepare(std::vector<WaitFd>& fds, std::optional<TimeMs>& deadline) {
+    if (!FBridge) return;
+    FFds.clear();
+    std::optional<int64_t> due;
+    FBridge->Prepare(FFds, due);
+    for (const PollFd& fd : FFds) fds.push_back({fd.fd, fd.events, 0});
+    deadline = due;
+    if (!FPending.empty() || !FBridge->Alive()) deadline = WS().Now();
+}
+
+void Host::Dispatch() {
+    if (!FBridge) return;
+    FBridge->Dispatch();
+    RunPending();
+    if (FBridge && !FBridge->Alive()) {
+        // The bus went away: the program goes on without it.
+        Report("accessibility: the bus connection ended");
+        Detach();
+    }
+}
+
+// Actions asked for over the bus run here, outside the bridge: a handler may free the control,
+// show a message box or raise.
+void Host::RunPending() {
+    const std::vector<Pending> pending = std::move(FPending);
+    FPending.clear();
+    for (const Pending& p : pending) {
+        TControl* control = ControlOf(p.id);
+        if (!control) continue;
+        try {
+            if (p.action >= 0) control->DoAccessibleAction(p.action);
+            else if (auto* win = dynamic_cast<TWinControl*>(control); win && win->CanFocus()) win->SetFocus();
+        } catch (const std::exception& e) {
+            if (Application) Application->HandleException(e);
+        }
+    }
+}
+
+// ---- The start --------------------------------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<Host>& TheHost() {
+    static std::unique_ptr<Host> host;
+    return host;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st{};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+// A session bus is there to ask: its address is set, or the user's runtime folder holds one.
+bool SessionBusReachable() {
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime && *runtime && FileExists(std::string(runtime) + "/bus");
+}
+
+// The module lies next to the program or in its lib/orbel folder, installed or in the build tree.
+std::string FindModule() {
+    if (const char* path = std::getenv("ORBEL_ACCESSIBILITY_MODULE"); path && *path) return path;
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    const std::filesystem::path dir = exe.parent_path();
+    for (const std::filesystem::path& candidate :
+         {dir / kBridgeModuleName, dir / ORBEL_A11Y_MODULE_RELDIR / kBridgeModuleName,
+          dir / ".." / "lib" / "orbel" / kBridgeModuleName, dir / ".." / ".." / "lib" / "orbel" / kBridgeModuleName})
+        if (FileExists(candidate.string())) return candidate.string();
+    return {};
+}
+
+std::unique_ptr<Bridge> LoadBridge(Program& program, const BridgeOptions& options, bool loud) {
+    const std::string path = FindModule();
+    if (path.empty()) {
+        if (loud) std::cerr << "accessibility: the bridge module " << kBridgeModuleName << " is not installed" << std::endl;
+        return nullptr;
+    }
+    // The module stays loaded for the rest of the run.
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        if (loud) std::cerr << "accessibility: " << dlerror() << std::endl;
+        return nullptr;
+    }
+    auto create = reinterpret_cast<CreateBridgeFn>(dlsym(module, kCreateBridgeSymbol));
+    if (!create) {
+        if (loud) std::cerr << "accessibility: " << path << " is not the bridge module" << std::endl;
+        return nullptr;
+    }
+    return std::unique_ptr<Bridge>(create(kBridgeApiVersion, &program, &options));
+}
+
+}  // namespace
+
+void StartWhenWanted() {
+    if (TheHost() || !HasWindowSystem() || !WS().GetBackend().Interactive()) return;
+    const char* wanted = std::getenv("ORBEL_ACCESSIBILITY");
+    if (wanted && std::string_view(wanted) == "0") return;
+    BridgeOptions options;
+    options.force = wanted && std::string_view(wanted) == "1";
+    options.toolkitVersion = ORBEL_VERSION_STRING;
+    // Without a session bus the desktop may have published the accessibility bus on the display;
+    // with neither, nothing uses assistive technology and nothing is loaded.
+    if (!SessionBusReachable()) {
+        options.busAddress = WS().GetBackend().AccessibilityBusAddress();
+        if (options.busAddress.empty() && !options.force) return;
+    } else if (options.force) {
+        options.busAddress = WS().GetBackend().AccessibilityBusAddress();
+    }
+    auto host = std::make_unique<Host>();
+    std::unique_ptr<Bridge> bridge = LoadBridge(*host, options, options.force);
+    if (!bridge) return;
+    host->Attach(std::move(bridge));
+    TheHost() = std::move(host);
+}
+
+void Stop() { TheHost().reset(); }
+
+bool Running() { return TheHost() && TheHost()->Attached(); }
+
+}  // namespace plat::a11y
