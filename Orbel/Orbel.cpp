@@ -5,6 +5,7 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/PointerTracking.h"
 #include "platform/ui/WindowSystem.h"
 
 // ---- Construction -----------------------------------------------------------------------------
@@ -315,7 +316,7 @@ bool TOrbel::DoAccessibleAction(int Index) {
     if (alive.expired() || FState != stDown) return true;
     CompletePress(PressEnd::Pointer);
     if (alive.expired()) return true;
-    if (FState == stHover && plat::WS().MouseControl() != this) SetState(Focused() ? stFocused : stNormal);
+    if (FState == stHover && plat::MouseControl() != this) SetState(Focused() ? stFocused : stNormal);
     OnMouseUp(this);
     return true;
 }

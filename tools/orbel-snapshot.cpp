@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/Unit1.h"
-#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/backend/BackendChoice.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormReader.h"
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     if (out.empty() && iconOut.empty()) return Usage();
 
     try {
-        plat::InstallWindowSystem(std::make_unique<plat::HeadlessBackend>());
+        plat::InstallWindowSystem(plat::CreateHeadlessBackend());
         Application->Title = "orbel-snapshot";
         RegisterClasses({&TForm::StaticClassInfo(), &TForm1::StaticClassInfo(), &TOrbel::StaticClassInfo(),
                          &TGroupBox::StaticClassInfo()});

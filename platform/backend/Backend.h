@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/backend/Input.h"
 #include "platform/graphics/Surface.h"
 #include "platform/graphics/Types.h"
 
@@ -16,22 +17,6 @@ namespace plat {
 
 using WindowId = uint64_t;          // 0 is no window
 using TimeMs = int64_t;             // monotonic milliseconds
-
-// Virtual-key codes the backends deliver.
-enum VirtualKey : uint16_t {
-    VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17, VK_MENU = 18,
-    VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35, VK_HOME = 36,
-    VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46,
-    // '0'..'9' are 48..57 and 'A'..'Z' are 65..90; F1..F12 are 112..123.
-    VK_F1 = 112,
-};
-
-// Modifier and button bits of an event (the platform's shift state).
-enum ShiftBit : uint32_t {
-    ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64,
-};
-
-enum class MouseButton : uint8_t { Left, Right, Middle };
 
 struct Event {
     enum class Type : uint8_t {
@@ -129,9 +114,8 @@ public:
     virtual std::string AccessibilityBusAddress() { return {}; }
 };
 
-// The X11 backend, or none when no display can be opened (DISPLAY unset or unreachable).
+// The X11 backend, or none when no display can be opened (DISPLAY unset or unreachable). Which
+// backend a program runs on is chosen in BackendChoice.h.
 std::unique_ptr<Backend> CreateX11Backend();
-// The backend of the desktop this program runs on (X11), or none when there is no display.
-std::unique_ptr<Backend> CreateDisplayBackend();
 
 }  // namespace plat

@@ -202,14 +202,11 @@ void FillGradientRect(plat::Surface& surface, const TRect& clipped, int64_t star
 
 }  // namespace
 
-bool TDeviceContext::GradientFill(const TRIVERTEX* vertices, ULONG nVertices, const void* mesh, ULONG nMesh,
+bool TDeviceContext::GradientFill(std::span<const TRIVERTEX> vertices, std::span<const GRADIENT_RECT> rects,
                                   ULONG mode) {
     if (mode != GRADIENT_FILL_RECT_H && mode != GRADIENT_FILL_RECT_V) return false;
-    if (nMesh == 0) return true;
-    if (!vertices || !mesh) return false;
-    const std::span rects(static_cast<const GRADIENT_RECT*>(mesh), nMesh);
     for (const GRADIENT_RECT& g : rects)
-        if (g.UpperLeft >= nVertices || g.LowerRight >= nVertices) return false;
+        if (g.UpperLeft >= vertices.size() || g.LowerRight >= vertices.size()) return false;
 
     const bool vertical = mode == GRADIENT_FILL_RECT_V;
     TRect touched;
@@ -297,8 +294,16 @@ bool TDeviceContext::AlphaBlend(int32_t x, int32_t y, int32_t w, int32_t h, cons
     return true;
 }
 
+// The platform's mesh is untyped; its records are rectangles in the rectangle modes, and the
+// device context draws no other mode. A missing array that should hold records is a failure.
 bool GdiGradientFill(HDC dc, const TRIVERTEX* vertices, ULONG nVertices, const void* mesh, ULONG nMesh, ULONG mode) {
-    return dc && dc->GradientFill(vertices, nVertices, mesh, nMesh, mode);
+    if (!dc) return false;
+    const bool rectangles = mode == GRADIENT_FILL_RECT_H || mode == GRADIENT_FILL_RECT_V;
+    if (rectangles && nMesh != 0 && (!vertices || !mesh)) return false;
+    const std::span<const TRIVERTEX> v = vertices ? std::span(vertices, nVertices) : std::span<const TRIVERTEX>{};
+    const std::span<const GRADIENT_RECT> r =
+        rectangles && mesh ? std::span(static_cast<const GRADIENT_RECT*>(mesh), nMesh) : std::span<const GRADIENT_RECT>{};
+    return dc->GradientFill(v, r, mode);
 }
 
 bool GdiAlphaBlend(HDC dest, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int32_t sx, int32_t sy,

@@ -8,6 +8,7 @@
 // (RecordingDC); the free functions with the platform's names forward to them.
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/graphics/Color.h"
@@ -85,8 +86,9 @@ public:
     virtual void FrameRect(const TRect& r, TColor color);
     virtual void MoveTo(int32_t x, int32_t y);
     virtual void LineTo(int32_t x, int32_t y);
-    virtual bool GradientFill(const TRIVERTEX* vertices, ULONG nVertices, const void* mesh, ULONG nMesh,
-                              ULONG mode);
+    // Fills each rectangle of the mesh (two of the vertices, opposite corners) with a gradient
+    // between their colours; the modes are GRADIENT_FILL_RECT_H and GRADIENT_FILL_RECT_V.
+    virtual bool GradientFill(std::span<const TRIVERTEX> vertices, std::span<const GRADIENT_RECT> mesh, ULONG mode);
     virtual bool AlphaBlend(int32_t x, int32_t y, int32_t w, int32_t h, const TDeviceContext& src, int32_t sx,
                             int32_t sy, int32_t sw, int32_t sh, BLENDFUNCTION blend);
     // Marks a rectangle of the surface as changed (logical coordinates); windows use it to

@@ -15,7 +15,6 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_uni
 
 TControl::~TControl() {
     SetComponentState(csDestroying, true);
-    if (plat::HasWindowSystem()) WS().ForgetControl(this);
     if (FParent) FParent->RemoveControl(this);
     plat::a11y::Notify(this, plat::a11y::Change::Destroyed);
 }
@@ -222,7 +221,7 @@ HWND TWinControl::Handle() {
 void TWinControl::CreateWnd() {
     if (!Parent()) throw EInvalidOperation(Format(SParentRequired, {Name()}));
     HWND parent = Parent()->Handle();
-    FHandle = WS().CreateControlWindow(this, parent, BoundsRect(), Visible());
+    FHandle = WS().CreateChildWindow(this, std::string(ClassName()), parent, BoundsRect(), Visible());
     // The window exists: the control hears of it through its message map.
     Perform(WM_CREATE);
 }
@@ -429,6 +428,10 @@ void TCustomControl::Dispatch(TMessage& Message) {
 TCustomForm* GetParentForm(const TControl* control) {
     while (control && control->Parent()) control = control->Parent();
     return dynamic_cast<TCustomForm*>(const_cast<TControl*>(control));
+}
+
+TWinControl* FindControl(HWND window) {
+    return IsWindow(window) ? dynamic_cast<TWinControl*>(window->owner) : nullptr;
 }
 
 // ---- Published properties ---------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/Backend.h"
+#include "platform/backend/Input.h"
 #include "platform/core/Component.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
@@ -157,7 +157,8 @@ private:
 
 // ---- TWinControl ------------------------------------------------------------------------------
 
-class TWinControl : public TControl {
+// Owns its window: the window system hands the window's messages to Perform.
+class TWinControl : public TControl, public plat::WindowOwner {
 public:
     ORBEL_PUBLISHED(TWinControl)
 
@@ -196,6 +197,9 @@ public:
     void DefaultHandler(TMessage& Message) override;
 
     void Invalidate() override;
+    LRESULT HandleWindowMessage(uint32_t Msg, WPARAM WParam, LPARAM LParam) override {
+        return Perform(Msg, WParam, LParam);
+    }
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
 
@@ -243,3 +247,5 @@ private:
 
 // The form a control lies on, or none.
 TCustomForm* GetParentForm(const TControl* control);
+// The control that owns a window, or none (windows made by class, no window).
+TWinControl* FindControl(HWND window);

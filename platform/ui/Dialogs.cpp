@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
@@ -250,7 +249,7 @@ private:
 // Whether a window system shows windows to a person: none after a failed start, nothing to
 // see on the headless one.
 bool CanShowWindows() {
-    return plat::HasWindowSystem() && !dynamic_cast<plat::HeadlessBackend*>(&WS().GetBackend());
+    return plat::HasWindowSystem() && WS().GetBackend().Interactive();
 }
 
 }  // namespace

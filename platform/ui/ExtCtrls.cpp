@@ -1,11 +1,13 @@
 #include "platform/ui/ExtCtrls.h"
 
+#include <utility>
+
 #include "platform/ui/WindowSystem.h"
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {}
 
 TTimer::~TTimer() {
-    if (plat::HasWindowSystem()) plat::WS().KillTimer(this);
+    if (FTimerId && plat::HasWindowSystem()) plat::WS().KillTimer(FTimerId);
 }
 
 void TTimer::SetEnabled(bool Value) {
@@ -25,8 +27,9 @@ void TTimer::SetOnTimer(TNotifyEvent Value) {
 
 // The timer runs while it is enabled, has an interval and a handler; every change restarts it.
 void TTimer::UpdateTimer() {
-    plat::WS().KillTimer(this);
-    if (FEnabled && FInterval != 0 && FOnTimer) plat::WS().SetTimer(this, FInterval);
+    plat::WindowSystem& ws = plat::WS();
+    if (FTimerId) ws.KillTimer(std::exchange(FTimerId, 0));
+    if (FEnabled && FInterval != 0 && FOnTimer) FTimerId = ws.SetTimer(FInterval, [this] { Timer(); });
 }
 
 const plat::ClassInfo& TTimer::StaticClassInfo() {

@@ -1,5 +1,7 @@
 #pragma once
 // TTimer: calls OnTimer every Interval milliseconds while Enabled, from the message loop.
+#include <cstdint>
+
 #include "platform/core/Component.h"
 
 class TTimer : public TComponent {
@@ -23,6 +25,7 @@ public:
 
 private:
     void UpdateTimer();
+    uint64_t FTimerId = 0;  // the window system's timer while it runs
     bool FEnabled = true;
     uint32_t FInterval = 1000;
     TNotifyEvent FOnTimer;

@@ -8,7 +8,8 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormReader.h"
-#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/backend/BackendChoice.h"
+#include "platform/ui/PointerTracking.h"
 #include "platform/ui/WindowSystem.h"
 
 using plat::WS;
@@ -48,7 +49,8 @@ void TCustomForm::CreateWnd() {
     if (Application && Application->Icon.Width() > 0) params.icon = &Application->Icon;
     params.className = Application ? Application->Title : std::string(ClassName());
     const TRect client{params.position.X, params.position.Y, params.position.X + Width(), params.position.Y + Height()};
-    FHandle = WS().CreateTopLevel(this, params, client);
+    plat::HookPointerTracking();
+    FHandle = WS().CreateTopLevel(this, std::string(ClassName()), params, client);
     Perform(WM_CREATE);
 }
 
@@ -68,9 +70,29 @@ void TCustomForm::Close() {
 }
 
 void TCustomForm::Dispatch(TMessage& Message) {
-    if (Message.Msg == WM_PAINT) return Paint();
-    if (Message.Msg == WM_ACTIVATE) plat::a11y::Notify(this, plat::a11y::Change::Activation);
-    TWinControl::Dispatch(Message);
+    switch (Message.Msg) {
+    case WM_PAINT: return Paint();
+    case WM_ACTIVATE:
+        plat::a11y::Notify(this, plat::a11y::Change::Activation);
+        return TWinControl::Dispatch(Message);
+    case WL_PLACEFOCUS: return Activated(true);
+    case WL_PREVIEW + WM_KEYDOWN:
+    case WL_PREVIEW + WM_SYSKEYDOWN:
+    case WL_PREVIEW + WM_KEYUP:
+    case WL_PREVIEW + WM_SYSKEYUP: Message.Result = PreviewKey(Message.Msg - WL_PREVIEW, Message.WParam, Message.LParam) ? 1 : 0; return;
+    default: TWinControl::Dispatch(Message);
+    }
+}
+
+// Every key of the form's window comes here first: with KeyPreview the form hears it before the
+// focused control, and a key pressed may be one the form moves the focus with.
+bool TCustomForm::PreviewKey(uint32_t msg, WPARAM key, LPARAM shift) {
+    const auto alive = Tracker();
+    if (KeyPreview) Perform(msg, key, shift);
+    // A handler that freed the form leaves nothing to deliver the key to.
+    if (alive.expired()) return true;
+    const bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
+    return down && DialogKey(static_cast<uint16_t>(key), static_cast<TShiftState>(shift));
 }
 
 plat::a11y::StateSet TCustomForm::AccessibleStates() const {
@@ -191,13 +213,9 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
-    if (std::getenv("ORBEL_HEADLESS")) {
-        plat::InstallWindowSystem(std::make_unique<plat::HeadlessBackend>());
-        return;
-    }
-    std::unique_ptr<plat::Backend> display = plat::CreateDisplayBackend();
-    if (!display) throw Exception("Cannot open the display: no X server is reachable (is DISPLAY set?)");
-    plat::InstallWindowSystem(std::move(display));
+    std::unique_ptr<plat::Backend> backend = plat::ChooseBackend();
+    if (!backend) throw Exception("Cannot open the display: no X server is reachable (is DISPLAY set?)");
+    plat::InstallWindowSystem(std::move(backend));
 }
 
 void TApplication::AddForm(TCustomForm* form) {
@@ -208,7 +226,7 @@ void TApplication::AddForm(TCustomForm* form) {
 void TApplication::Run() {
     if (!FMainForm) return;
     WS().OnCloseRequest = [](HWND top) {
-        if (auto* form = dynamic_cast<TCustomForm*>(top->control)) form->Close();
+        if (auto* form = dynamic_cast<TCustomForm*>(FindControl(top))) form->Close();
     };
     FTerminated = false;
     try {

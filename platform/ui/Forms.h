@@ -57,7 +57,7 @@ public:
     // Keys the form uses itself (Tab and the arrows move the focus); true when used.
     bool DialogKey(uint16_t key, TShiftState shift);
 
-    // The application's top-level window became active or inactive.
+    // The application's top-level window became active or inactive (WM_ACTIVATE).
     void Activated(bool active);
 
     void Dispatch(TMessage& Message) override;
@@ -75,6 +75,9 @@ protected:
     void InitInheritedComponent();
 
 private:
+    // A key of the form's window before its focused control gets it (WL_PREVIEW); true: the
+    // form kept it.
+    bool PreviewKey(uint32_t msg, WPARAM key, LPARAM shift);
     TWinControl* FActiveControl = nullptr;
     TPoint ShowPosition();
 };

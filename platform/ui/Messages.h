@@ -38,11 +38,22 @@ enum : uint32_t {
     WM_MOUSELEAVE = 0x02A3,
     WM_USER = 0x0400,
 
+    // The window layer's own: a key message goes first to its top-level window as
+    // WL_PREVIEW + the message (WL_PREVIEW + WM_KEYDOWN, ...), with the same parameters; a
+    // nonzero result keeps it from the focused window.
+    WL_PREVIEW = 0xA000,
+    // The user activated the top-level window and the focus is not in it: the window's owner
+    // places the focus; DefWindowProcA gives back the focus the window had.
+    WL_PLACEFOCUS = 0xA400,
+
     // The class library's own messages.
     CM_BASE = 0xB000,
     CM_MOUSEENTER = 0xB013,  // the pointer entered the control
     CM_MOUSELEAVE = 0xB014,  // ... and left it
 };
+
+// WM_ACTIVATE's WParam.
+enum : uintptr_t { WA_INACTIVE = 0, WA_ACTIVE = 1 };
 
 // Mouse messages carry the shift state in WParam and the client position in LParam.
 inline intptr_t MakeLParam(int32_t x, int32_t y) {

@@ -1,15 +1,11 @@
 // Sections: the instance - records - creation and destruction - painting - focus and capture -
-// input routing - pointer tracking - timers - the loop
+// input routing - timers - the loop
 #include "platform/ui/WindowSystem.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <exception>
 
-#include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/ui/Controls.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/Forms.h"
+#include "platform/backend/BackendChoice.h"
 
 namespace plat {
 
@@ -27,7 +23,7 @@ constexpr int32_t kDoubleClickDistance = 2;
 }  // namespace
 
 WindowSystem& WS() {
-    if (!Instance()) InstallWindowSystem(std::make_unique<HeadlessBackend>());
+    if (!Instance()) InstallWindowSystem(CreateHeadlessBackend());
     return *Instance();
 }
 
@@ -100,10 +96,11 @@ WindowRecord* WindowSystem::NewRecord() {
     return w;
 }
 
-HWND WindowSystem::CreateControlWindow(TWinControl* control, HWND parent, const TRect& bounds, bool visible) {
+HWND WindowSystem::CreateChildWindow(WindowOwner* owner, const std::string& className, HWND parent,
+                                     const TRect& bounds, bool visible) {
     HWND w = NewRecord();
-    w->className = std::string(control->ClassName());
-    w->control = control;
+    w->className = className;
+    w->owner = owner;
     w->parent = parent;
     w->bounds = bounds;
     w->visible = visible;
@@ -112,11 +109,12 @@ HWND WindowSystem::CreateControlWindow(TWinControl* control, HWND parent, const 
     return w;
 }
 
-HWND WindowSystem::CreateTopLevel(TWinControl* control, const WindowParams& params, const TRect& screenClient) {
+HWND WindowSystem::CreateTopLevel(WindowOwner* owner, const std::string& className, const WindowParams& params,
+                                  const TRect& screenClient) {
     HWND w = NewRecord();
-    w->className = std::string(control->ClassName());
+    w->className = className;
     w->title = params.title;
-    w->control = control;
+    w->owner = owner;
     w->bounds = screenClient;
     w->native = FBackend->CreateWindow(params);
     w->buffer = std::make_unique<Surface>(screenClient.Width(), screenClient.Height());
@@ -126,7 +124,7 @@ HWND WindowSystem::CreateTopLevel(TWinControl* control, const WindowParams& para
 
 HWND WindowSystem::CreateClassWindow(uint32_t exStyle, const std::string& className, const std::string& title,
                                      uint32_t style, const TRect& bounds, HWND parent) {
-    const WNDCLASSEXA* wc = FindClass(className);
+    const WNDCLASSEXA* wc = FindWindowClass(className);
     if (!wc || (parent && !IsWindow(parent))) return nullptr;
     HWND w = NewRecord();
     w->className = className;
@@ -189,7 +187,7 @@ void WindowSystem::Unlink(HWND w) {
     std::erase_if(FRecords, [w](const auto& r) { return r.get() == w; });
 }
 
-bool WindowSystem::RegisterClass(const WNDCLASSEXA& wc) {
+bool WindowSystem::RegisterWindowClass(const WNDCLASSEXA& wc) {
     if (!wc.lpszClassName || !wc.lpfnWndProc) return false;
     const std::string name = wc.lpszClassName;
     if (FClasses.count(name)) return false;
@@ -201,14 +199,14 @@ bool WindowSystem::RegisterClass(const WNDCLASSEXA& wc) {
     return true;
 }
 
-const WNDCLASSEXA* WindowSystem::FindClass(const std::string& name) const {
+const WNDCLASSEXA* WindowSystem::FindWindowClass(const std::string& name) const {
     auto it = FClasses.find(name);
     return it == FClasses.end() ? nullptr : &it->second;
 }
 
 LRESULT WindowSystem::Send(HWND w, uint32_t msg, WPARAM wParam, LPARAM lParam) {
     if (!IsWindow(w)) return 0;
-    if (w->control) return w->control->Perform(msg, wParam, lParam);
+    if (w->owner) return w->owner->HandleWindowMessage(msg, wParam, lParam);
     if (w->proc) return w->proc(w, msg, wParam, lParam);
     return 0;
 }
@@ -330,12 +328,18 @@ void WindowSystem::SetActive(HWND top) {
     if (top && FActive == top) Send(top, WM_ACTIVATE, 1);
 }
 
+void WindowSystem::RestoreFocus(HWND top) {
+    if (IsWindow(top) && top->lastFocus) SetFocus(top->lastFocus);
+}
+
+// The active window changing is told with WM_ACTIVATE (SetActive). A window the user activated
+// that has not the focus yet then hears WL_PLACEFOCUS: its owner places the focus, or
+// DefWindowProcA gives back the focus it had when it lost the activation.
 void WindowSystem::Activation(HWND top, bool active) {
     if (active) {
         SetActive(top);
         if (TopLevelOf(FFocus) == top) return;
-        if (auto* form = dynamic_cast<TCustomForm*>(top->control)) form->Activated(true);
-        else if (top->lastFocus) SetFocus(top->lastFocus);
+        Send(top, WL_PLACEFOCUS);
     } else if (FActive == top || TopLevelOf(FFocus) == top) {
         HWND old = TopLevelOf(FFocus) == top ? FFocus : nullptr;
         top->lastFocus = old;
@@ -344,7 +348,6 @@ void WindowSystem::Activation(HWND top, bool active) {
             Send(old, WM_KILLFOCUS);
         }
         if (FActive == top) SetActive(nullptr);
-        if (auto* form = dynamic_cast<TCustomForm*>(top->control)) form->Activated(false);
     }
 }
 
@@ -434,78 +437,31 @@ void WindowSystem::PointerButton(const Event& e) {
     }
 }
 
-// Keys go to the focused window of the form; the form first takes the keys it moves the focus
-// with.
+// Keys go to the focused window of the top-level window, or to the top-level window itself. The
+// top-level window sees each key first (WL_PREVIEW) and may keep it: a form takes the keys it
+// moves the focus with there.
 void WindowSystem::Key(const Event& e) {
     HWND top = RecordOfNative(e.window);
     HWND target = FFocus && TopLevelOf(FFocus) == top ? FFocus : top;
-    auto* form = dynamic_cast<TCustomForm*>(top->control);
     const bool alt = (e.shift & ssAlt) != 0;
-    if (e.type == Event::Type::KeyDown) {
-        if (form && form->KeyPreview) form->Perform(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, e.key, e.shift);
-        if (form && form->DialogKey(e.key, e.shift)) return;
-        Send(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, e.key, e.shift);
-    } else {
-        if (form && form->KeyPreview) form->Perform(alt ? WM_SYSKEYUP : WM_KEYUP, e.key, e.shift);
-        Send(target, alt ? WM_SYSKEYUP : WM_KEYUP, e.key, e.shift);
-    }
-}
-
-// ---- Pointer tracking -------------------------------------------------------------------------
-
-namespace {
-
-// The innermost visible control at p (in the client coordinates of `parent`).
-TControl* ControlAt(TWinControl* parent, TPoint p) {
-    for (int i = parent->ControlCount() - 1; i >= 0; --i) {
-        TControl* c = parent->Controls(i);
-        if (!c->Visible() || !c->BoundsRect().Contains(p)) continue;
-        if (auto* win = dynamic_cast<TWinControl*>(c)) return ControlAt(win, {p.X - c->Left(), p.Y - c->Top()});
-        return c;
-    }
-    return parent;
-}
-
-}  // namespace
-
-// When the control under the pointer changes, the previous one hears CM_MOUSELEAVE and the new
-// one CM_MOUSEENTER; while a control holds the capture, only that control hears them.
-void WindowSystem::TrackPointer() {
-    TControl* now = nullptr;
-    if (FPointerTop && FPointerTop->visible && FPointerTop->control)
-        now = ControlAt(FPointerTop->control, FPointerPos);
-    if (now == FMouseControl) return;
-    TControl* capture = FCapture ? FCapture->control : nullptr;
-    const auto hears = [capture](TControl* c) { return c && (!capture || c == capture); };
-    TControl* previous = FMouseControl;
-    FMouseControl = now;
-    // A leave handler that throws must not cost the new control its enter: its exception goes
-    // on to the loop once both have heard.
-    std::exception_ptr leaveFailed;
-    if (hears(previous)) {
-        try {
-            previous->Perform(CM_MOUSELEAVE);
-        } catch (...) {
-            leaveFailed = std::current_exception();
-        }
-    }
-    if (FMouseControl == now && hears(now)) now->Perform(CM_MOUSEENTER);
-    if (leaveFailed) std::rethrow_exception(leaveFailed);
-}
-
-void WindowSystem::ForgetControl(TControl* control) {
-    if (FMouseControl == control) FMouseControl = nullptr;
+    const uint32_t msg = e.type == Event::Type::KeyDown ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN)
+                                                        : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    if (Send(top, WL_PREVIEW + msg, e.key, e.shift) != 0) return;
+    Send(target, msg, e.key, e.shift);
 }
 
 // ---- Timers -----------------------------------------------------------------------------------
 
-void WindowSystem::SetTimer(TTimer* timer, int64_t intervalMs) {
-    KillTimer(timer);
-    FTimers.push_back({timer, intervalMs, Now() + intervalMs});
+WindowSystem::TimerId WindowSystem::SetTimer(int64_t intervalMs, std::function<void()> onDue) {
+    // Unique across window systems, so that an id kept from a replaced one stops nothing new.
+    static TimerId lastId = 0;
+    const TimerId id = ++lastId;
+    FTimers.push_back({id, intervalMs, Now() + intervalMs, std::move(onDue)});
+    return id;
 }
 
-void WindowSystem::KillTimer(TTimer* timer) {
-    std::erase_if(FTimers, [timer](const Timer& t) { return t.owner == timer; });
+void WindowSystem::KillTimer(TimerId id) {
+    std::erase_if(FTimers, [id](const Timer& t) { return t.id == id; });
 }
 
 std::optional<TimeMs> WindowSystem::NextDeadline() const {
@@ -521,10 +477,11 @@ bool WindowSystem::FireDueTimer() {
     const TimeMs now = Now();
     auto due = std::min_element(FTimers.begin(), FTimers.end(), [](const Timer& a, const Timer& b) { return a.due < b.due; });
     if (due == FTimers.end() || due->due > now) return false;
-    TTimer* owner = due->owner;
     due->due += due->interval;
     if (due->due <= now) due->due = now + due->interval;
-    owner->Timer();
+    // A copy: the callback may kill or restart its own timer.
+    const std::function<void()> onDue = due->onDue;
+    if (onDue) onDue();
     return true;
 }
 
@@ -540,7 +497,11 @@ bool WindowSystem::ProcessOne() {
 }
 
 void WindowSystem::Idle() {
-    TrackPointer();
+    if (OnIdle) {
+        // A copy: the hook may replace itself.
+        const std::function<void()> hook = OnIdle;
+        hook();
+    }
     const std::vector<HWND> tops = FTopLevels;
     for (HWND top : tops)
         if (IsWindow(top)) PaintInvalid(top);
@@ -577,17 +538,5 @@ void WindowSystem::AddSource(LoopSource* source) {
 }
 
 void WindowSystem::RemoveSource(LoopSource* source) { std::erase(FSources, source); }
-
-}  // namespace plat
-
-namespace plat {
-
-std::unique_ptr<Backend> CreateDisplayBackend() {
-#if defined(ORBEL_HAVE_X11)
-    return CreateX11Backend();
-#else
-    return nullptr;
-#endif
-}
 
 }  // namespace plat

@@ -1,8 +1,10 @@
 #pragma once
 // The window system under the controls: window records (what an HWND points to), window
-// classes, the retained back buffer of each top-level window, focus, capture, pointer tracking,
-// timers on the backend's clock, and the paint-and-present cycle that runs when the loop goes
-// idle. One instance serves the whole program (WS()); the backend beneath it is X11 or headless.
+// classes, the retained back buffer of each top-level window, focus, capture, events turned into
+// messages, timers (an id and a callback) on the backend's clock, and the paint-and-present
+// cycle that runs when the loop goes idle. It knows windows only: the controls and forms above
+// it own windows through plat::WindowOwner and learn of everything through messages and the
+// hooks below (OnIdle, OnCloseRequest). One instance serves the whole program (WS()).
 //
 // Sections: records - creation and destruction - painting - input routing - timers - idle
 #include <functional>
@@ -15,11 +17,8 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/Windows.h"
-
-class TWinControl;
-class TControl;
-class TTimer;
 
 namespace plat {
 
@@ -29,7 +28,7 @@ struct WindowRecord {
     uint32_t style = 0;
     uint32_t exStyle = 0;
     WNDPROC proc = nullptr;          // windows made by CreateWindowExA
-    TWinControl* control = nullptr;  // windows of controls: their WndProc gets the messages
+    WindowOwner* owner = nullptr;    // windows of controls: their owner gets the messages
     WindowRecord* parent = nullptr;
     std::vector<WindowRecord*> children;
     TRect bounds;                    // in the parent's client area; top-level: client area on screen
@@ -80,13 +79,17 @@ public:
     bool IsShowing(HWND w) const;  // it and all its ancestors are visible
 
     // ---- creation and destruction
-    HWND CreateControlWindow(TWinControl* control, HWND parent, const TRect& bounds, bool visible);
-    HWND CreateTopLevel(TWinControl* control, const WindowParams& params, const TRect& screenClient);
+    // A window that owner takes the messages of, inside parent; it hears of its creation from
+    // its owner, not from here.
+    HWND CreateChildWindow(WindowOwner* owner, const std::string& className, HWND parent, const TRect& bounds,
+                           bool visible);
+    HWND CreateTopLevel(WindowOwner* owner, const std::string& className, const WindowParams& params,
+                        const TRect& screenClient);
     HWND CreateClassWindow(uint32_t exStyle, const std::string& className, const std::string& title, uint32_t style,
                            const TRect& bounds, HWND parent);
     void Destroy(HWND w);
-    bool RegisterClass(const WNDCLASSEXA& wc);
-    const WNDCLASSEXA* FindClass(const std::string& name) const;
+    bool RegisterWindowClass(const WNDCLASSEXA& wc);
+    const WNDCLASSEXA* FindWindowClass(const std::string& name) const;
     LRESULT Send(HWND w, uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0);
 
     void SetBounds(HWND w, const TRect& bounds);
@@ -105,6 +108,9 @@ public:
     // ---- focus, capture, pointer
     HWND Focus() const { return FFocus; }
     HWND SetFocus(HWND w);
+    // Gives the focus back to the window of top that had it when top lost the activation
+    // (what a window does on WL_PLACEFOCUS unless its owner places the focus itself).
+    void RestoreFocus(HWND top);
     HWND Capture() const { return FCapture; }
     HWND SetCapture(HWND w);
     void ReleaseCapture();
@@ -113,19 +119,18 @@ public:
     // outside the application's windows.
     HWND PointerTopLevel() const { return FPointerTop; }
     TPoint PointerPos() const { return FPointerPos; }
-    TControl* MouseControl() const { return FMouseControl; }
-    void ForgetControl(TControl* control);
 
-    // ---- timers (ids are owned by the caller)
-    void SetTimer(TTimer* timer, int64_t intervalMs);
-    void KillTimer(TTimer* timer);
+    // ---- timers: an id and a callback, due every intervalMs from now
+    using TimerId = uint64_t;  // 0 is no timer; ids are unique for the whole program
+    TimerId SetTimer(int64_t intervalMs, std::function<void()> onDue);
+    void KillTimer(TimerId id);
     std::optional<TimeMs> NextDeadline() const;
     TimeMs Now() { return FBackend->Now(); }
 
     // ---- the loop
     // Handles one pending event or one due timer; false when there was none.
     bool ProcessOne();
-    // The loop's idle work: pointer tracking, painting what is invalid, presenting what changed.
+    // The loop's idle work: OnIdle, painting what is invalid, presenting what changed.
     void Idle();
     // Blocks until an event arrives, the next timer is due or a loop source has work.
     void WaitForWork();
@@ -136,6 +141,8 @@ public:
     HWND ActiveWindow() const { return FActive; }
     // Asked to close a top-level window (the window manager's close button); set by the application.
     std::function<void(HWND)> OnCloseRequest;
+    // Runs first when the loop goes idle; the control layer tracks the pointer here.
+    std::function<void()> OnIdle;
     // While a modal window is up (the message box), the other top-level windows take no button
     // presses and no close requests.
     HWND ModalWindow() const { return FModal; }
@@ -151,7 +158,6 @@ private:
     void PointerButton(const Event& e);
     void Key(const Event& e);
     void Activation(HWND top, bool active);
-    void TrackPointer();
     void PaintInvalid(HWND top);
     void PaintTree(HWND w, const TRect& area);
     void PresentDirty(HWND top);
@@ -170,7 +176,6 @@ private:
     HWND FPointerTop = nullptr;
     HWND FModal = nullptr;
     TPoint FPointerPos;
-    TControl* FMouseControl = nullptr;
 
     // Double-click recognition: the last press.
     struct LastPress {
@@ -182,9 +187,10 @@ private:
     } FLastPress;
 
     struct Timer {
-        TTimer* owner;
+        TimerId id;
         int64_t interval;
         TimeMs due;
+        std::function<void()> onDue;
     };
     std::vector<Timer> FTimers;
 
@@ -194,7 +200,7 @@ private:
 };
 
 // The program's window system; made on first use with the headless backend unless the
-// application chose one.
+// application chose one (see BackendChoice.h).
 WindowSystem& WS();
 bool HasWindowSystem();
 void InstallWindowSystem(std::unique_ptr<Backend> backend);

@@ -8,7 +8,7 @@ using plat::WS;
 ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
     if (!wc || (wc->cbSize != sizeof(WNDCLASSEXA) && wc->cbSize != 48)) return 0;
     static ATOM next = 0xC000;
-    return WS().RegisterClass(*wc) ? next++ : 0;
+    return WS().RegisterWindowClass(*wc) ? next++ : 0;
 }
 
 HWND CreateWindowExA(uint32_t exStyle, const char* className, const char* windowName, uint32_t style, int32_t x,
@@ -49,8 +49,11 @@ bool DestroyWindow(HWND window) {
     return true;
 }
 
-LRESULT DefWindowProcA(HWND, uint32_t msg, WPARAM, LPARAM) {
-    // Creation goes on; everything else needs nothing.
+LRESULT DefWindowProcA(HWND window, uint32_t msg, WPARAM wParam, LPARAM) {
+    // Creation goes on; an activated window gets back the focus it had; everything else needs
+    // nothing.
+    (void)wParam;
+    if (msg == WL_PLACEFOCUS && IsWindow(window)) WS().RestoreFocus(window);
     return msg == WM_NCCREATE ? 1 : 0;
 }
 

@@ -17,6 +17,18 @@ using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 using WNDPROC = LRESULT (*)(HWND, uint32_t, WPARAM, LPARAM);
 
+namespace plat {
+// The object that owns a window and takes its messages (a control of the class library). A
+// window that code creates by class takes them through its class's WNDPROC instead.
+class WindowOwner {
+public:
+    virtual LRESULT HandleWindowMessage(uint32_t msg, WPARAM wParam, LPARAM lParam) = 0;
+
+protected:
+    ~WindowOwner() = default;
+};
+}  // namespace plat
+
 struct TSize {
     int32_t cx = 0;
     int32_t cy = 0;

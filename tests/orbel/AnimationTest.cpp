@@ -389,7 +389,7 @@ TEST(ShadowPopup, WithoutAWindowTheTicksStillRunAndOnStopShadowFires) {
     c->SetBounds(10, 10, 100, 19);
     f.rec.Watch(c, "U");
     f.Show();
-    ASSERT_EQ(plat::WS().FindClass("ShadowClass"), nullptr);
+    ASSERT_EQ(plat::WS().FindWindowClass("ShadowClass"), nullptr);
     f.Click(c);
     EXPECT_EQ(c->ShadowWnd(), nullptr);
     EXPECT_TRUE(c->ShadowTimer()->Enabled());
@@ -512,11 +512,11 @@ TEST(ShadowClass, TheFirstWindowRegistersItAndEveryLaterRegistrationFails) {
     orbel_test::HeadlessApp app;
     auto* form = new TForm(&app.app);
     form->SetBounds(0, 0, 200, 60);
-    EXPECT_EQ(plat::WS().FindClass("ShadowClass"), nullptr) << "nothing happens before a window exists";
+    EXPECT_EQ(plat::WS().FindWindowClass("ShadowClass"), nullptr) << "nothing happens before a window exists";
     auto* first = new TOrbel(form);
     first->SetParent(form);
     first->HandleNeeded();
-    const WNDCLASSEXA* wc = plat::WS().FindClass("ShadowClass");
+    const WNDCLASSEXA* wc = plat::WS().FindWindowClass("ShadowClass");
     ASSERT_NE(wc, nullptr);
     EXPECT_EQ(wc->style, CS_HREDRAW | CS_VREDRAW);
     EXPECT_EQ(wc->lpfnWndProc, &ShadowWindowProc);
@@ -539,7 +539,7 @@ TEST(ShadowClass, TheFirstWindowRegistersItAndEveryLaterRegistrationFails) {
     second->SetParent(form);
     second->HandleNeeded();  // registers again, fails, and says nothing
     second->RecreateWnd();
-    wc = plat::WS().FindClass("ShadowClass");
+    wc = plat::WS().FindWindowClass("ShadowClass");
     ASSERT_NE(wc, nullptr);
     EXPECT_EQ(wc->lpfnWndProc, &ShadowWindowProc);
     EXPECT_EQ(wc->style, CS_HREDRAW | CS_VREDRAW);

@@ -103,17 +103,13 @@ public:
         TDeviceContext::LineTo(x, y);
     }
 
-    bool GradientFill(const TRIVERTEX* vertices, ULONG nVertices, const void* mesh, ULONG nMesh,
-                      ULONG mode) override {
+    bool GradientFill(std::span<const TRIVERTEX> vertices, std::span<const GRADIENT_RECT> mesh, ULONG mode) override {
         GradientCall call;
-        if (vertices) call.Vertices.assign(vertices, vertices + nVertices);
-        if (mesh && (mode == GRADIENT_FILL_RECT_H || mode == GRADIENT_FILL_RECT_V)) {
-            const auto* rects = static_cast<const GRADIENT_RECT*>(mesh);
-            call.Rects.assign(rects, rects + nMesh);
-        }
+        call.Vertices.assign(vertices.begin(), vertices.end());
+        call.Rects.assign(mesh.begin(), mesh.end());
         call.Mode = mode;
         call.Origin = Origin;
-        call.Result = TDeviceContext::GradientFill(vertices, nVertices, mesh, nMesh, mode);
+        call.Result = TDeviceContext::GradientFill(vertices, mesh, mode);
         Gradients.push_back(std::move(call));
         Sequence.push_back(Call::GradientFill);
         return Gradients.back().Result;
