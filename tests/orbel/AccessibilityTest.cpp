@@ -60,7 +60,7 @@ private:
 };
 
 struct DemoA11y {
-    test::HeadlessApp app;
+    orbel_test::HeadlessApp app;
     TForm1* form = nullptr;
     Host host;
     std::vector<std::string> log;
@@ -341,7 +341,7 @@ TEST(Accessibility, CaptionsAndControlsThatComeAndGoAreTold) {
 }
 
 TEST(Accessibility, WithoutABridgeNothingIsTrackedOrTold) {
-    test::HeadlessApp app;
+    orbel_test::HeadlessApp app;
     TForm1* form = nullptr;
     app.app.CreateForm(form);
     app.Show(form);
