@@ -24,7 +24,7 @@ LRESULT gPreviewAnswer = 0;
 LRESULT RecordingProc(HWND w, uint32_t msg, WPARAM wParam, LPARAM lParam) {
     if (msg != WM_NCCREATE && msg != WM_CREATE && msg != WM_ERASEBKGND && msg != WM_PAINT)
         gReceived.push_back({w, msg, wParam});
-    if (msg >= WL_PREVIEW) return gPreviewAnswer;
+    if (msg >= WL_PREVIEW && msg < WL_PLACEFOCUS) return gPreviewAnswer;
     return DefWindowProcA(w, msg, wParam, lParam);
 }
 
