@@ -1,18 +1,23 @@
 // Start-up, memory, idle and animation measurements of the demo on a real X server.
 //
-//   orbel_startup_bench [runs]        (runs: repetitions of each measurement, default 10)
+//   orbel_startup_bench [rounds]        (rounds of the start-up measurements, default 10)
 //
-// It starts its own Xvfb, then for the demo and for a minimal Xlib program of the same window
-// size (xlib_floor.cpp, the floor) measures, run by run:
-//   - first frame: wall time from fork/exec to the first complete window content, seen by polling
-//     the window with XGetImage until two consecutive reads agree and the content is complete
-//     (the demo: its eight boxes painted; the floor: every pixel filled);
-//   - idle wake-ups: voluntary context switches of all threads over 2 s with no input;
-//   - peak memory: VmHWM, read just before the program is ended.
+// It starts its own Xvfb, then measures, round by round and taking turns, the demo, a minimal
+// Xlib program of the same window size (xlib_floor.cpp, the floor) and, when it was built, a
+// window of the same content made with a small common toolkit (fltk_window.cpp):
+//   - first frame: wall time from fork/exec to the first read of the window that shows its
+//     final picture. The final picture of each program is taken once, from a warm-up run left
+//     to settle; a run that never shows it (a wrong font, a missing box) counts as failed.
+//     Warm: the programs share one cache folder (XDG_CACHE_HOME) that earlier runs filled.
+//     Cold: each run gets a new, empty one (so no user font cache and no cache of our own;
+//     the system's font caches stay, as on any installed machine);
+//   - CPU time until the first frame, and the libraries mapped;
+//   - idle wake-ups: voluntary context switches of all threads over 2 s with no input (warm);
+//   - peak memory: VmHWM, and the proportional set size (Pss), read before the program ends.
 // Then, with XTest on one running demo: the wall time of a hover fade (pointer enters a box until
 // the box shows its final hover look), of a shadow popup (button release until the popup window
 // is destroyed), and the CPU time the demo (and the X server) used for one click's animations.
-// Medians are printed against the targets.
+// Medians are printed against the targets, with the load average before and after.
 //
 // Sections: helpers - the X server - programs and /proc - the probe - start-up and idle -
 // animations - main
@@ -31,12 +36,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -116,14 +123,35 @@ private:
 
 // ---- Programs and /proc ---------------------------------------------------------------------------
 
-pid_t Spawn(const char* path) {
+// Starts path; cacheHome, when given, becomes its XDG_CACHE_HOME.
+pid_t Spawn(const char* path, const std::string& cacheHome = {}) {
     const pid_t pid = fork();
     if (pid == 0) {
+        if (!cacheHome.empty()) setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
         execl(path, path, static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;
 }
+
+// A new empty folder under the system's temporary folder; removed by its destructor.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orbel-startup-XXXXXX").string();
+        if (mkdtemp(pattern.data())) FPath = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!FPath.empty()) std::filesystem::remove_all(FPath, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return FPath; }
+
+private:
+    std::string FPath;
+};
 
 void End(pid_t pid) {
     kill(pid, SIGTERM);
@@ -147,6 +175,22 @@ std::vector<std::string> Tasks(pid_t pid) {
         closedir(d);
     }
     return tasks;
+}
+
+// A "Name:   value kB" line of /proc/PID/smaps_rollup (the whole process's sums).
+long RollupField(pid_t pid, const std::string& name) { return StatusField("/proc/" + std::to_string(pid) + "/smaps_rollup", name); }
+
+// The shared libraries mapped into a process (ld.so included).
+int MappedLibraries(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> paths;
+    for (std::string line; std::getline(in, line);) {
+        const size_t slash = line.find('/');
+        if (slash == std::string::npos) continue;
+        const std::string path = line.substr(slash);
+        if (path.find(".so") != std::string::npos) paths.insert(path);
+    }
+    return static_cast<int>(paths.size());
 }
 
 // Voluntary context switches of all threads: each is a sleep that something woke up from.
@@ -273,9 +317,10 @@ private:
 
 constexpr int kWidth = 292;
 constexpr int kHeight = 126;
+using Picture = std::vector<uint32_t>;
 
 // The demo is complete when each of its boxes shows the outer frame of its stored state.
-bool DemoComplete(const std::vector<uint32_t>& window) {
+bool DemoComplete(const Picture& window) {
     constexpr uint32_t kNormal = 0xAFCEE0, kDisabled = 0xD1D1D1;
     const struct {
         int x, y;
@@ -289,8 +334,24 @@ bool DemoComplete(const std::vector<uint32_t>& window) {
     return true;
 }
 
-bool FloorComplete(const std::vector<uint32_t>& window) {
+bool FloorComplete(const Picture& window) {
     return std::all_of(window.begin(), window.end(), [](uint32_t p) { return p == 0xF0F0F0; });
+}
+
+// Ink of text: pixels much darker than the form, in the band of each caption. A final picture
+// without it had its text go missing (no font found).
+bool HasCaptionInk(const Picture& window, int x, int y, int width, int height) {
+    for (int row = y; row < y + height; ++row)
+        for (int col = x; col < x + width; ++col)
+            if ((window[size_t(row) * kWidth + size_t(col)] & 0xFF) < 0x80) return true;
+    return false;
+}
+bool EveryCaptionInked(const Picture& window) {
+    const struct {
+        int x, y;
+    } captions[] = {{36, 7}, {36, 27}, {36, 47}, {36, 67}, {167, 30}, {167, 48}, {167, 66}};
+    return std::all_of(std::begin(captions), std::end(captions),
+                       [&](const auto& c) { return HasCaptionInk(window, c.x, c.y, 50, 19); });
 }
 
 // Resident memory of a process by what it is mapped from, in KiB: Rss, and Pss (pages shared
@@ -311,8 +372,11 @@ MemoryBreakdown MemoryOf(pid_t pid) {
           "libgraphite2", "libpcre2"}},
         {"fontconfig caches", {"/fontconfig/"}},
         {"font files", {"/fonts/"}},
-        {"X libraries (X11, xcb, Xau, Xdmcp, Xext, bsd, md)", {"libX", "libxcb", "libbsd", "libmd."}},
-        {"C and C++ runtime (c, stdc++, m, gcc_s, ld.so)", {"libc.", "libstdc++", "libm.", "libgcc_s", "ld-linux"}},
+        {"X libraries (X11, xcb, Xau, Xdmcp, Xext, Xft, Xrender, ..., bsd, md)",
+         {"libX", "libxcb", "libbsd", "libmd."}},
+        {"toolkit library (fltk)", {"libfltk"}},
+        {"C++ runtime (stdc++, gcc_s)", {"libstdc++", "libgcc_s"}},
+        {"C runtime (c, m, ld.so)", {"libc.", "libm.", "ld-linux"}},
         {"heap, stacks, anonymous", {"[heap]", "[stack]", "[anon"}},
         {"the program itself", {}},
     };
@@ -344,65 +408,113 @@ MemoryBreakdown MemoryOf(pid_t pid) {
 
 struct StartupRun {
     double firstFrameMs = -1;
-    double cpuMs = -1;       // CPU time the program used until then
+    double cpuMs = -1;  // CPU time the program used until then
     long idleWakeups = -1;
     long peakKiB = -1;
+    long pssKiB = -1;
+    int libraries = -1;
     MemoryBreakdown memory;
 };
 
-StartupRun MeasureStartup(Probe& probe, const char* path, bool (*complete)(const std::vector<uint32_t>&)) {
+enum class Cache { Warm, Cold };
+
+// One program measured as the benchmark starts it, against the final picture it settles on.
+struct Program {
+    const char* name;
+    const char* path;
+    bool (*complete)(const Picture&);  // what the final picture must show
+    Picture final;
+};
+
+// Starts the program, waits until its window shows `until` (or, with an empty picture, until
+// it is complete and two reads agree), then measures it. The window's picture is left in
+// `seen`.
+StartupRun MeasureStartup(Probe& probe, const Program& program, const std::string& cacheHome, bool idle,
+                          Picture* seen = nullptr) {
     StartupRun run;
     probe.MoveTo(0, 0);
     const auto start = Clock::now();
-    const pid_t pid = Spawn(path);
+    const pid_t pid = Spawn(program.path, cacheHome);
     Window window = None;
-    std::vector<uint32_t> previous;
-    auto previousTime = start;
+    Picture previous;
+    auto shownAt = start;
     const bool shown = WaitUntil([&] {
         if (window == None && (window = probe.WindowOf(pid)) == None) return false;
         const auto now = Clock::now();
-        std::vector<uint32_t> pixels = probe.Read(window, 0, 0, kWidth, kHeight);
-        if (pixels.empty() || !complete(pixels)) return false;
+        Picture pixels = probe.Read(window, 0, 0, kWidth, kHeight);
+        if (pixels.empty()) return false;
+        if (!program.final.empty()) {
+            shownAt = now;
+            return pixels == program.final;
+        }
+        if (!program.complete(pixels)) return false;
         if (pixels == previous) return true;
         previous = std::move(pixels);
-        previousTime = now;
+        shownAt = now;
         return false;
     }, milliseconds(20000));
     if (shown) {
-        run.firstFrameMs = MsSince(start, previousTime);
+        run.firstFrameMs = MsSince(start, shownAt);
         run.cpuMs = double(CpuOf(pid).ns) / 1e6;
-        Sleep(milliseconds(500));  // start-up work that follows the first frame is not idling
-        const long before = VoluntarySwitches(pid);
-        Sleep(milliseconds(2000));
-        run.idleWakeups = VoluntarySwitches(pid) - before;
+        run.libraries = MappedLibraries(pid);
+        // Start-up work that follows the first frame is not idling.
+        Sleep(milliseconds(idle ? 500 : 300));
+        if (idle) {
+            const long before = VoluntarySwitches(pid);
+            Sleep(milliseconds(2000));
+            run.idleWakeups = VoluntarySwitches(pid) - before;
+        }
         run.peakKiB = StatusField("/proc/" + std::to_string(pid) + "/status", "VmHWM");
+        run.pssKiB = RollupField(pid, "Pss");
         run.memory = MemoryOf(pid);
+        if (seen) *seen = probe.Read(window, 0, 0, kWidth, kHeight);
     }
     End(pid);
     return run;
 }
 
 struct StartupSeries {
-    StartupSeries(const char* n, const char* p, bool (*c)(const std::vector<uint32_t>&)) : name(n), path(p), complete(c) {}
-    const char* name;
-    const char* path;
-    bool (*complete)(const std::vector<uint32_t>&);
+    explicit StartupSeries(std::string n) : name(std::move(n)) {}
+    std::string name;
     std::vector<double> frames, cpu;
-    std::vector<long> wakeups, peaks;
+    std::vector<long> wakeups, peaks, pss;
+    int libraries = -1;
     MemoryBreakdown memory;  // of the last run
+    int failed = 0;
 
-    void Run(Probe& probe, int index) {
-        const StartupRun r = MeasureStartup(probe, path, complete);
-        std::printf("  %-6s run %2d: first frame %7.1f ms (CPU %5.1f ms)   idle wake-ups %3ld   peak RSS %6ld KiB\n", name,
-                    index, r.firstFrameMs, r.cpuMs, r.idleWakeups, r.peakKiB);
-        if (r.firstFrameMs < 0) return;
+    void Add(const StartupRun& r, int round) {
+        std::printf("  %-11s round %2d: first frame %7.1f ms (CPU %5.1f ms)  idle wake-ups %3ld  peak RSS %6ld KiB"
+                    "  Pss %6ld KiB  %2d libraries\n",
+                    name.c_str(), round, r.firstFrameMs, r.cpuMs, r.idleWakeups, r.peakKiB, r.pssKiB, r.libraries);
+        if (r.firstFrameMs < 0) {
+            ++failed;
+            return;
+        }
         frames.push_back(r.firstFrameMs);
         cpu.push_back(r.cpuMs);
-        wakeups.push_back(r.idleWakeups);
+        if (r.idleWakeups >= 0) wakeups.push_back(r.idleWakeups);
         peaks.push_back(r.peakKiB);
+        pss.push_back(r.pssKiB);
+        libraries = r.libraries;
         memory = r.memory;
     }
 };
+
+// The final picture of a program: from a warm-up run on the warm cache folder, complete and
+// settled. Empty when the program never completed.
+Picture FinalPicture(Probe& probe, Program& program, const std::string& warmCache) {
+    Picture picture;
+    const StartupRun run = MeasureStartup(probe, program, warmCache, false, &picture);
+    if (run.firstFrameMs < 0 || picture.empty() || !program.complete(picture)) return {};
+    return picture;
+}
+
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
 
 // ---- Animations -----------------------------------------------------------------------------------
 
@@ -411,9 +523,10 @@ struct AnimationFigures {
     std::vector<long> demoTicks;
 };
 
-void MeasureAnimations(Probe& probe, pid_t server, const char* demoPath, int runs, AnimationFigures& out) {
+void MeasureAnimations(Probe& probe, pid_t server, const char* demoPath, const std::string& cacheHome, int runs,
+                       AnimationFigures& out) {
     probe.MoveTo(0, 0);
-    const pid_t demo = Spawn(demoPath);
+    const pid_t demo = Spawn(demoPath, cacheHome);
     Window window = None;
     if (!WaitUntil([&] {
             if (window == None) window = probe.WindowOf(demo);
@@ -480,7 +593,7 @@ void MeasureAnimations(Probe& probe, pid_t server, const char* demoPath, int run
 // ---- main -------------------------------------------------------------------------------------------
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     Xvfb server;
     if (!server.Ready()) {
         std::fprintf(stderr, "Xvfb did not start (is it installed?)\n");
@@ -491,38 +604,138 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot use the X server %s\n", std::getenv("DISPLAY"));
         return 1;
     }
-    std::printf("Start-up and idle, %d runs each, demo and floor taking turns, Xvfb %s 1280x1024x24\n", runs,
-                std::getenv("DISPLAY"));
-    StartupSeries demo{"demo", ORBEL_DEMO_PATH, DemoComplete};
-    StartupSeries floor{"floor", ORBEL_FLOOR_PATH, FloorComplete};
-    for (int i = 1; i <= runs; ++i) {
-        demo.Run(probe, i);
-        floor.Run(probe, i);
+    const std::string loadBefore = LoadAverage();
+    TempDir warmCache;
+    if (warmCache.Path().empty()) {
+        std::fprintf(stderr, "cannot make a temporary folder\n");
+        return 1;
     }
 
-    std::printf("Animations, %d runs each\n", runs);
+    Program demo{"demo", ORBEL_DEMO_PATH, [](const Picture& p) { return DemoComplete(p) && EveryCaptionInked(p); }, {}};
+    Program floor{"floor", ORBEL_FLOOR_PATH, FloorComplete, {}};
+#ifdef ORBEL_FLTK_PATH
+    Program fltk{"FLTK", ORBEL_FLTK_PATH, EveryCaptionInked, {}};
+    std::vector<Program*> programs{&demo, &floor, &fltk};
+#else
+    std::vector<Program*> programs{&demo, &floor};
+#endif
+    // The final pictures; the warm-up runs also fill the warm cache folder.
+    for (Program* p : programs) {
+        p->final = FinalPicture(probe, *p, warmCache.Path());
+        if (p->final.empty()) {
+            std::fprintf(stderr, "%s did not show a complete window\n", p->name);
+            return 1;
+        }
+    }
+
+    // Each round measures every program warm, and those that read fonts cold, in turns that
+    // start one further along each round.
+    struct Turn {
+        Program* program;
+        Cache cache;
+        StartupSeries series;
+    };
+    std::vector<Turn> turns;
+    for (Program* p : programs) {
+        turns.push_back({p, Cache::Warm, StartupSeries(std::string(p->name) + " warm")});
+        if (p != &floor) turns.push_back({p, Cache::Cold, StartupSeries(std::string(p->name) + " cold")});
+    }
+    std::printf("Start-up and idle, %d rounds, programs taking turns, Xvfb %s 1280x1024x24, load %s\n", rounds,
+                std::getenv("DISPLAY"), loadBefore.c_str());
+    for (int round = 1; round <= rounds; ++round) {
+        for (size_t i = 0; i < turns.size(); ++i) {
+            Turn& t = turns[(i + size_t(round)) % turns.size()];
+            if (t.cache == Cache::Warm) {
+                t.series.Add(MeasureStartup(probe, *t.program, warmCache.Path(), true), round);
+            } else {
+                TempDir cold;
+                t.series.Add(MeasureStartup(probe, *t.program, cold.Path(), false), round);
+            }
+        }
+    }
+
+    std::printf("Animations, %d runs each\n", rounds);
     AnimationFigures a;
-    MeasureAnimations(probe, server.Pid(), ORBEL_DEMO_PATH, runs, a);
+    MeasureAnimations(probe, server.Pid(), ORBEL_DEMO_PATH, warmCache.Path(), rounds, a);
+    const std::string loadAfter = LoadAverage();
+
+    const auto series = [&](const Program& p, Cache c) -> const StartupSeries& {
+        for (const Turn& t : turns)
+            if (t.program == &p && (t.cache == c || &p == &floor)) return t.series;
+        return turns.front().series;
+    };
+    std::printf("\nResident memory by origin at the end of the last warm run, KiB (Rss / Pss)\n");
+    std::printf("  %-96s", "");
+    for (const Program* p : programs) std::printf("  %15s", p->name);
+    std::printf("\n");
+    for (size_t i = 0; i < series(demo, Cache::Warm).memory.size(); ++i) {
+        std::printf("  %-96s", series(demo, Cache::Warm).memory[i].name);
+        for (const Program* p : programs) {
+            const MemoryBreakdown& m = series(*p, Cache::Warm).memory;
+            if (i < m.size()) std::printf("  %6ld / %6ld", m[i].rss, m[i].pss);
+        }
+        std::printf("\n");
+    }
 
     const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
-    const double demoFrame = Median(demo.frames), floorFrame = Median(floor.frames);
-    const long demoPeak = Median(demo.peaks);
-    std::printf("\nResident memory by origin at the end of the last run, KiB (Rss / Pss)\n");
-    for (size_t i = 0; i < demo.memory.size() && i < floor.memory.size(); ++i)
-        std::printf("  %-96s demo %5ld / %5ld   floor %5ld / %5ld\n", demo.memory[i].name, demo.memory[i].rss,
-                    demo.memory[i].pss, floor.memory[i].rss, floor.memory[i].pss);
-    std::printf("\nMedians                          demo      floor   target\n");
-    std::printf("first frame (ms)            %9.1f  %9.1f   <= 2 x floor (%.1f): %s\n", demoFrame, floorFrame,
-                2 * floorFrame, verdict(demoFrame <= 2 * floorFrame));
-    std::printf("CPU until first frame (ms)  %9.1f  %9.1f\n", Median(demo.cpu), Median(floor.cpu));
-    std::printf("peak RSS (KiB)              %9ld  %9ld   < 8192: %s\n", demoPeak, Median(floor.peaks),
-                verdict(demoPeak < 8192));
-    std::printf("idle wake-ups in 2 s        %9ld  %9ld   0: %s\n", Median(demo.wakeups), Median(floor.wakeups),
-                verdict(Median(demo.wakeups) == 0));
-    std::printf("hover fade (ms)             %9.1f              nominal 190\n", Median(a.fadeMs));
-    std::printf("shadow popup (ms)           %9.1f              nominal 210\n", Median(a.shadowMs));
-    std::printf("CPU per click, demo (ms)    %9.2f              (utime+stime %ld ticks of %ld Hz)\n", Median(a.demoCpuMs),
+    std::printf("\nMedians (load average before %s, after %s)\n", loadBefore.c_str(), loadAfter.c_str());
+    std::printf("%-34s", "");
+    for (const Program* p : programs) std::printf("%10s", p->name);
+    std::printf("\n");
+    const auto row = [&](const char* label, auto value) {
+        std::printf("%-34s", label);
+        for (const Program* p : programs) std::printf("%10s", value(*p).c_str());
+        std::printf("\n");
+    };
+    const auto fixed = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", v);
+        return std::string(text);
+    };
+    row("first frame, warm (ms)", [&](const Program& p) { return fixed(Median(series(p, Cache::Warm).frames)); });
+    row("first frame, cold (ms)", [&](const Program& p) {
+        return &p == &floor ? std::string("-") : fixed(Median(series(p, Cache::Cold).frames));
+    });
+    row("CPU until first frame, warm (ms)", [&](const Program& p) { return fixed(Median(series(p, Cache::Warm).cpu)); });
+    row("CPU until first frame, cold (ms)", [&](const Program& p) {
+        return &p == &floor ? std::string("-") : fixed(Median(series(p, Cache::Cold).cpu));
+    });
+    row("peak RSS, warm (KiB)", [&](const Program& p) { return std::to_string(Median(series(p, Cache::Warm).peaks)); });
+    row("peak RSS, cold (KiB)", [&](const Program& p) {
+        return &p == &floor ? std::string("-") : std::to_string(Median(series(p, Cache::Cold).peaks));
+    });
+    row("Pss, warm (KiB)", [&](const Program& p) { return std::to_string(Median(series(p, Cache::Warm).pss)); });
+    row("mapped libraries", [&](const Program& p) { return std::to_string(series(p, Cache::Warm).libraries); });
+    row("idle wake-ups in 2 s", [&](const Program& p) { return std::to_string(Median(series(p, Cache::Warm).wakeups)); });
+    int failed = 0;
+    for (const Turn& t : turns) failed += t.series.failed;
+    row("runs that failed", [&](const Program& p) {
+        int n = 0;
+        for (const Turn& t : turns)
+            if (t.program == &p) n += t.series.failed;
+        return std::to_string(n);
+    });
+
+    const double demoWarm = Median(series(demo, Cache::Warm).frames), floorFrame = Median(series(floor, Cache::Warm).frames);
+    const long demoPeak = std::max(Median(series(demo, Cache::Warm).peaks), Median(series(demo, Cache::Cold).peaks));
+    std::printf("\nTargets\n");
+    std::printf("  first frame, warm <= 1.7 x floor (%.1f ms): %.2f x, %s\n", 1.7 * floorFrame,
+                floorFrame > 0 ? demoWarm / floorFrame : 0.0, verdict(demoWarm <= 1.7 * floorFrame));
+    std::printf("  first frame, cold: %.2f x the floor\n",
+                floorFrame > 0 ? Median(series(demo, Cache::Cold).frames) / floorFrame : 0.0);
+    std::printf("  peak RSS <= 8192 KiB, warm and cold: %ld KiB, %s\n", demoPeak, verdict(demoPeak <= 8192));
+#ifdef ORBEL_FLTK_PATH
+    const long fltkPeak = Median(series(fltk, Cache::Warm).peaks);
+    std::printf("  peak RSS below the FLTK window's (%ld KiB): %s\n", fltkPeak, verdict(demoPeak < fltkPeak));
+#endif
+    std::printf("  idle wake-ups 0: %s\n", verdict(Median(series(demo, Cache::Warm).wakeups) == 0));
+    std::printf("  every run reached its final picture: %s\n", verdict(failed == 0));
+
+    std::printf("\nAnimations (medians)\n");
+    std::printf("  hover fade (ms)              %9.1f   nominal 190\n", Median(a.fadeMs));
+    std::printf("  shadow popup (ms)            %9.1f   nominal 210\n", Median(a.shadowMs));
+    std::printf("  CPU per click, demo (ms)     %9.2f   (utime+stime %ld ticks of %ld Hz)\n", Median(a.demoCpuMs),
                 Median(a.demoTicks), sysconf(_SC_CLK_TCK));
-    std::printf("CPU per click, X server (ms)%9.2f\n", Median(a.serverCpuMs));
+    std::printf("  CPU per click, X server (ms) %9.2f\n", Median(a.serverCpuMs));
     return 0;
 }

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libx11-dev libxext-dev libxtst-dev libxres-dev
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libfltk1.3-dev
   clang libclang-rt-dev
   xvfb xauth x11-utils xdotool imagemagick
   libsystemd-dev dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
