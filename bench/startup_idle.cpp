@@ -1,6 +1,9 @@
 // Start-up, memory, idle and animation measurements of the demo on a real X server.
 //
-//   orbel_startup_bench [rounds]        (rounds of the start-up measurements, default 10)
+//   orbel_startup_bench [rounds] [other demo build ...]
+//
+// rounds: rounds of the start-up measurements, default 10. Other builds of the demo (a path
+// each) are measured in the same turns, for comparing build choices within one run.
 //
 // It starts its own Xvfb, then measures, round by round and taking turns, the demo, a minimal
 // Xlib program of the same window size (xlib_floor.cpp, the floor) and, when it was built, a
@@ -40,6 +43,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -619,6 +623,12 @@ int main(int argc, char** argv) {
 #else
     std::vector<Program*> programs{&demo, &floor};
 #endif
+    std::vector<Program> others;
+    for (int i = 2; i < argc; ++i) {
+        const char* slash = std::strrchr(argv[i], '/');
+        others.push_back({slash ? slash + 1 : argv[i], argv[i], demo.complete, {}});
+    }
+    for (Program& other : others) programs.push_back(&other);
     // The final pictures; the warm-up runs also fill the warm cache folder.
     for (Program* p : programs) {
         p->final = FinalPicture(probe, *p, warmCache.Path());
@@ -695,6 +705,11 @@ int main(int argc, char** argv) {
     row("first frame, warm (ms)", [&](const Program& p) { return fixed(Median(series(p, Cache::Warm).frames)); });
     row("first frame, cold (ms)", [&](const Program& p) {
         return &p == &floor ? std::string("-") : fixed(Median(series(p, Cache::Cold).frames));
+    });
+    const auto fastest = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); };
+    row("fastest first frame, warm (ms)", [&](const Program& p) { return fixed(fastest(series(p, Cache::Warm).frames)); });
+    row("fastest first frame, cold (ms)", [&](const Program& p) {
+        return &p == &floor ? std::string("-") : fixed(fastest(series(p, Cache::Cold).frames));
     });
     row("CPU until first frame, warm (ms)", [&](const Program& p) { return fixed(Median(series(p, Cache::Warm).cpu)); });
     row("CPU until first frame, cold (ms)", [&](const Program& p) {
