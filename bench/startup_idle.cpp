@@ -732,16 +732,24 @@ int main(int argc, char** argv) {
     });
 
     const double demoWarm = Median(series(demo, Cache::Warm).frames), floorFrame = Median(series(floor, Cache::Warm).frames);
-    const long demoPeak = std::max(Median(series(demo, Cache::Warm).peaks), Median(series(demo, Cache::Cold).peaks));
+    // A start finds the cache warm except the first after fonts or their configuration changed.
+    const long demoPeak = Median(series(demo, Cache::Warm).peaks), coldPeak = Median(series(demo, Cache::Cold).peaks);
     std::printf("\nTargets\n");
     std::printf("  first frame, warm <= 1.7 x floor (%.1f ms): %.2f x, %s\n", 1.7 * floorFrame,
                 floorFrame > 0 ? demoWarm / floorFrame : 0.0, verdict(demoWarm <= 1.7 * floorFrame));
     std::printf("  first frame, cold: %.2f x the floor\n",
                 floorFrame > 0 ? Median(series(demo, Cache::Cold).frames) / floorFrame : 0.0);
-    std::printf("  peak RSS <= 8192 KiB, warm and cold: %ld KiB, %s\n", demoPeak, verdict(demoPeak <= 8192));
+    const double floorCpu = Median(series(floor, Cache::Warm).cpu);
+    std::printf("  CPU until the first frame (less disturbed by other load): warm %.2f x, cold %.2f x the floor's\n",
+                floorCpu > 0 ? Median(series(demo, Cache::Warm).cpu) / floorCpu : 0.0,
+                floorCpu > 0 ? Median(series(demo, Cache::Cold).cpu) / floorCpu : 0.0);
+    std::printf("  peak RSS, warm <= 8192 KiB: %ld KiB, %s (cold: %ld KiB, %s)\n", demoPeak, verdict(demoPeak <= 8192),
+                coldPeak, verdict(coldPeak <= 8192));
 #ifdef ORBEL_FLTK_PATH
     const long fltkPeak = Median(series(fltk, Cache::Warm).peaks);
-    std::printf("  peak RSS below the FLTK window's (%ld KiB): %s\n", fltkPeak, verdict(demoPeak < fltkPeak));
+    const long fltkColdPeak = Median(series(fltk, Cache::Cold).peaks);
+    std::printf("  peak RSS below the FLTK window's, warm (%ld KiB): %s; cold (%ld KiB): %s\n", fltkPeak,
+                verdict(demoPeak < fltkPeak), fltkColdPeak, verdict(coldPeak < fltkColdPeak));
 #endif
     std::printf("  idle wake-ups 0: %s\n", verdict(Median(series(demo, Cache::Warm).wakeups) == 0));
     std::printf("  every run reached its final picture: %s\n", verdict(failed == 0));
