@@ -407,7 +407,10 @@ void StartWhenWanted() {
     }
     auto host = std::make_unique<Host>();
     std::unique_ptr<Bridge> bridge = LoadBridge(*host, options, options.force);
-    if (!bridge) return;
+    if (!bridge) {
+        if (options.force) std::cerr << "accessibility: no accessibility bus is reachable" << std::endl;
+        return;
+    }
     host->Attach(std::move(bridge));
     TheHost() = std::move(host);
 }

@@ -8,6 +8,8 @@ registry), starts the program under test, and reads and drives it over AT-SPI.
   atspi_client_test.py demo  PROGRAM   the demo: tree, extents, click action, Tab, bus loss
   atspi_client_test.py probe PROGRAM   the probe program: enabling, names, children
   atspi_client_test.py display PROGRAM the accessibility bus found on the display only
+  atspi_client_test.py later PROGRAM   accessibility turned on while the program runs
+  atspi_client_test.py nobus PROGRAM   no bus at all: nothing loaded, the program works
 
 Exits 77 (skipped) when the client library or a tool is missing, 1 on a failed check.
 """
@@ -385,14 +387,67 @@ def display_test(program, display):
         print("program's standard error:", err.strip())
 
 
+def window_shown(display, title, seconds=10):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if subprocess.run(["xwininfo", "-display", display, "-name", title], capture_output=True).returncode == 0:
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def later_test(program, display):
+    """Accessibility off at start, turned on while the program runs: it follows the change."""
+    set_status(False)
+    proc = start(program, display)
+    check(window_shown(display, "TOrbel Example"), "the window shows")
+    time.sleep(1.0)
+    check(find_app("orbel-demo", 0.5) is None, "while accessibility is off the program is not on the bus")
+    set_status(True)
+    app = find_app("orbel-demo")
+    check(app is not None and app.childCount == 1, "turned on, the program registers")
+    stop(proc)
+
+
+def mapped(pid, part):
+    with open("/proc/%d/maps" % pid) as f:
+        return part in f.read()
+
+
+def nobus_test(program, display):
+    """No session bus and nothing on the display: nothing is loaded, nothing connects."""
+    nobus = {"DBUS_SESSION_BUS_ADDRESS": "", "XDG_RUNTIME_DIR": "/nonexistent"}
+    for extra, what in (({}, "accessibility not asked for"), ({"ORBEL_ACCESSIBILITY": "1"}, "accessibility forced")):
+        env = dict(nobus, **extra)
+        proc = start(program, display, env)
+        check(window_shown(display, "TOrbel Example"), "%s: the window shows" % what)
+        time.sleep(0.5)
+        if not extra:
+            check(not mapped(proc.pid, "libsystemd") and not mapped(proc.pid, "orbel-atspi"),
+                  "%s: no bus library is mapped" % what)
+            sockets = [fd for fd in os.listdir("/proc/%d/fd" % proc.pid)
+                       if os.readlink("/proc/%d/fd/%s" % (proc.pid, fd)).startswith("socket:")]
+            check(len(sockets) == 1, "%s: one socket only, the display's (%d)" % (what, len(sockets)))
+        key(display, "Tab")
+        key(display, "space")
+        time.sleep(0.3)
+        check(proc.poll() is None, "%s: the program runs and takes keys" % what)
+        err = stop(proc)
+        check(proc.returncode == -signal.SIGTERM, "%s: it ended only when told (%s)" % (what, proc.returncode))
+        if err.strip():
+            print("%s: standard error: %s" % (what, err.strip()))
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("demo", "probe", "display"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("demo", "probe", "display", "later", "nobus"):
         print(__doc__)
         return 2
     server = Xvfb()
     os.environ["DISPLAY"] = server.display
     try:
-        {"demo": demo_test, "probe": probe_test, "display": display_test}[sys.argv[1]](sys.argv[2], server.display)
+        tests = {"demo": demo_test, "probe": probe_test, "display": display_test, "later": later_test,
+                 "nobus": nobus_test}
+        tests[sys.argv[1]](sys.argv[2], server.display)
     finally:
         server.stop()
     print("%d failed" % len(failures))
