@@ -6,12 +6,12 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libx11-dev libxext-dev libxtst-dev libxres-dev
-  libfontconfig-dev libfreetype-dev libharfbuzz-dev libpng-dev
+  libfontconfig-dev libfreetype-dev libharfbuzz-dev libfribidi-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfltk1.3-dev
   clang libclang-rt-dev
   xvfb xauth x11-utils xdotool imagemagick
   libsystemd-dev dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
-  fonts-dejavu-core fonts-liberation fonts-noto-core
+  fonts-dejavu-core fonts-liberation fonts-noto-core fonts-noto-cjk fonts-symbola
 )
 
 missing=()

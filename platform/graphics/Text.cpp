@@ -11,13 +11,17 @@
 
 using plat::text::Font;
 using plat::text::GlyphImage;
+using plat::text::LineLayout;
 using plat::text::LineMetrics;
-using plat::text::ShapedRun;
+using plat::text::PlacedGlyph;
 using plat::text::TextEngine;
 
 namespace {
 
-constexpr int32_t FloorDiv(int32_t a, int32_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+constexpr int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// A coordinate computed in a wide type, brought back into the range rectangles use.
+constexpr int32_t Narrow(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); }
 
 // ---- preparing a line ------------------------------------------------------------------------
 
@@ -114,60 +118,65 @@ void BlendGlyph(Paint& p, const GlyphImage& g, int32_t left, int32_t top) {
     }
 }
 
-// The pixel columns [first, last) under the characters a prefix underlines: every glyph whose
-// cluster holds the character (a ligature underlines as a whole).
-std::pair<int32_t, int32_t> ClusterSpan(const ShapedRun& run, uint32_t offset, size_t textSize) {
-    uint32_t first = 0;
-    uint32_t end = static_cast<uint32_t>(textSize);
-    for (const auto& g : run.Glyphs) {
-        if (g.Cluster <= offset) first = std::max(first, g.Cluster);
-        if (g.Cluster > offset) end = std::min(end, g.Cluster);
-    }
-    int32_t lo = INT32_MAX, hi = INT32_MIN, pen = 0;
-    for (const auto& g : run.Glyphs) {
-        if (g.Cluster >= first && g.Cluster < end) {
-            lo = std::min(lo, pen);
-            hi = std::max(hi, pen + g.Advance);
-        }
-        pen += g.Advance;
+// The pixel columns [first, last) under the character a prefix underlines: every glyph of the
+// cluster that holds it (a ligature underlines as a whole), wherever the line's direction put
+// them. Relative to the line's start.
+std::pair<int64_t, int64_t> ClusterSpan(const LineLayout& line, uint32_t offset) {
+    uint32_t cluster = 0;
+    bool found = false;
+    for (const PlacedGlyph& g : line.Glyphs)
+        if (g.Cluster <= offset && (!found || g.Cluster > cluster)) cluster = g.Cluster, found = true;
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
+    for (const PlacedGlyph& g : line.Glyphs) {
+        if (!found || g.Cluster != cluster) continue;
+        const int64_t pen = g.X - g.Offset;
+        lo = std::min(lo, pen);
+        hi = std::max(hi, pen + g.Advance);
     }
     if (lo > hi) return {0, 0};
     return {FloorDiv(lo + 32, 64), std::max(FloorDiv(hi + 32, 64), FloorDiv(lo + 32, 64) + 1)};
 }
 
-// Paints one shaped line with its cell's top-left corner at (x, top), surface coordinates.
-void PaintLine(Paint& p, Font& font, const DisplayLine& line, const ShapedRun& run, int32_t x, int32_t top) {
+// Paints one laid-out line with its cell's top-left corner at (x, top), surface coordinates.
+// Only glyphs whose advance, widened by an em for ink beyond it, meets the clip are rasterised.
+void PaintLine(Paint& p, Font& font, const DisplayLine& line, const LineLayout& layout, int64_t x, int32_t top) {
     const LineMetrics& m = font.Metrics();
-    if (p.Opaque) FillSpan(p, {x, top, x + run.Width(), top + m.Height}, p.Back);
+    const int32_t right = Narrow(x + layout.Width());
+    if (p.Opaque) FillSpan(p, {Narrow(x), top, right, top + m.Height}, p.Back);
     constexpr int32_t step = 64 / plat::text::kSubpixelPhases;
     const int32_t baseline = top + m.Ascent;
-    for (const auto& g : run.Glyphs) {
-        const int32_t q = FloorDiv(x * 64 + g.X + step / 2, step);
-        const int32_t px = FloorDiv(q, plat::text::kSubpixelPhases);
-        const GlyphImage& image = font.Glyph(g.Id, q - px * plat::text::kSubpixelPhases);
+    const int64_t reachLeft = int64_t(p.Clip.Left) - font.Em() - 1, reachRight = int64_t(p.Clip.Right) + font.Em() + 1;
+    for (const PlacedGlyph& g : layout.Glyphs) {
+        const int64_t q = FloorDiv(x * 64 + g.X + step / 2, step);
+        const int64_t px = FloorDiv(q, plat::text::kSubpixelPhases);
+        if (px + FloorDiv(g.Advance, 64) + 1 < reachLeft || px > reachRight) continue;
+        const GlyphImage& image = font.Glyph(g.Face, g.Id, static_cast<int32_t>(q - px * plat::text::kSubpixelPhases));
         if (image.Coverage.empty()) continue;
-        BlendGlyph(p, image, px + image.Left, baseline - FloorDiv(g.Y + 32, 64) - image.Top);
+        BlendGlyph(p, image, static_cast<int32_t>(px) + image.Left,
+                   baseline - static_cast<int32_t>(FloorDiv(g.Y + 32, 64)) - image.Top);
     }
-    if (font.Style() & fsUnderline) FillSpan(p, {x, top + m.UnderlineRow, x + run.Width(), top + m.UnderlineRow + 1}, p.Color);
-    if (font.Style() & fsStrikeOut) FillSpan(p, {x, top + m.StrikeRow, x + run.Width(), top + m.StrikeRow + 1}, p.Color);
+    if (font.Style() & fsUnderline) FillSpan(p, {Narrow(x), top + m.UnderlineRow, right, top + m.UnderlineRow + 1}, p.Color);
+    if (font.Style() & fsStrikeOut) FillSpan(p, {Narrow(x), top + m.StrikeRow, right, top + m.StrikeRow + 1}, p.Color);
     for (uint32_t offset : line.Underlined) {
-        const auto [first, last] = ClusterSpan(run, offset, line.Text.size());
-        if (first < last) FillSpan(p, {x + first, top + m.UnderlineRow, x + last, top + m.UnderlineRow + 1}, p.Color);
+        const auto [first, last] = ClusterSpan(layout, offset);
+        if (first < last)
+            FillSpan(p, {Narrow(x + first), top + m.UnderlineRow, Narrow(x + last), top + m.UnderlineRow + 1}, p.Color);
     }
 }
 
 // ---- placing lines ---------------------------------------------------------------------------
 
-int32_t LineLeft(const TRect& r, int32_t width, UINT format) {
-    if (format & DT_CENTER) return r.Left + FloorDiv(r.Width() - width, 2);
-    if (format & DT_RIGHT) return r.Right - width;
+int64_t LineLeft(const TRect& r, int32_t width, UINT format) {
+    const int64_t w = int64_t(r.Right) - r.Left;
+    if (format & DT_CENTER) return r.Left + FloorDiv(w - width, 2);
+    if (format & DT_RIGHT) return int64_t(r.Right) - width;
     return r.Left;
 }
 
-int32_t TextTop(const TRect& r, int32_t height, UINT format) {
+int64_t TextTop(const TRect& r, int64_t height, UINT format) {
     if (!(format & DT_SINGLELINE)) return r.Top;
-    if (format & DT_VCENTER) return r.Top + FloorDiv(r.Height() - height, 2);
-    if (format & DT_BOTTOM) return r.Bottom - height;
+    if (format & DT_VCENTER) return r.Top + FloorDiv(int64_t(r.Bottom) - r.Top - height, 2);
+    if (format & DT_BOTTOM) return int64_t(r.Bottom) - height;
     return r.Top;
 }
 
@@ -183,11 +192,11 @@ void CalcRect(Font& font, std::string_view text, TRect* rect, UINT format) {
     DisplayLine line;
     ForEachLine(text, format & DT_SINGLELINE, [&](std::string_view raw) {
         PrepareLine(raw, !(format & DT_NOPREFIX), line);
-        width = std::max(width, font.Shape(line.Text).Width());
+        width = std::max(width, plat::text::PixelWidth(font.Measure(line.Text)));
         ++lines;
     });
-    rect->Right = rect->Left + width;
-    rect->Bottom = rect->Top + lines * font.Metrics().Height;
+    rect->Right = Narrow(int64_t(rect->Left) + width);
+    rect->Bottom = Narrow(rect->Top + int64_t(lines) * font.Metrics().Height);
 }
 
 }  // namespace
@@ -219,18 +228,26 @@ int DrawTextA(HDC dc, const char* text, int len, TRect* rect, UINT format) {
     Paint paint{&dc->Surface(), clip, plat::ColorToPixel(rgb), rgb, dc->BkMode == OPAQUE,
                 plat::ColorToPixel(static_cast<uint32_t>(ColorToRGB(dc->BkColor))), {}};
 
-    int32_t top = TextTop(*rect, lines * lineHeight, format);
+    const int64_t height = int64_t(lines) * lineHeight;
+    int64_t top = TextTop(*rect, height, format);
     DisplayLine line;
     ForEachLine(all, single, [&](std::string_view raw) {
-        PrepareLine(raw, !(format & DT_NOPREFIX), line);
-        const ShapedRun& run = font.Shape(line.Text);
-        const int32_t left = LineLeft(*rect, run.Width(), format);
-        if (!clip.IsEmpty() && !run.Glyphs.empty())
-            PaintLine(paint, font, line, run, left + dc->Origin.X, top + dc->Origin.Y);
+        // A line whose cell, widened by an em for ink beyond it, misses the clip is not laid out.
+        const int64_t cellTop = top + dc->Origin.Y;
+        const bool reaches = !clip.IsEmpty() && cellTop + lineHeight + font.Em() > clip.Top && cellTop - font.Em() < clip.Bottom;
         top += lineHeight;
+        if (!reaches) return;
+        PrepareLine(raw, !(format & DT_NOPREFIX), line);
+        // A long line is measured first and laid out only where it meets the clip.
+        const bool whole = line.Text.size() <= plat::text::kMaxExactLineBytes;
+        const LineLayout* layout = whole ? &font.Layout(line.Text) : nullptr;
+        const int32_t width = whole ? layout->Width() : plat::text::PixelWidth(font.Measure(line.Text));
+        const int64_t left = LineLeft(*rect, width, format) + dc->Origin.X;
+        if (!whole) layout = &font.Layout(line.Text, clip.Left - left, clip.Right - left);
+        if (!layout->Glyphs.empty()) PaintLine(paint, font, line, *layout, left, static_cast<int32_t>(cellTop));
     });
     if (!paint.Touched.IsEmpty()) dc->Invalidated(paint.Touched.Offset(-dc->Origin.X, -dc->Origin.Y));
-    return lines * lineHeight;
+    return Narrow(height);
 }
 
 // ---- measuring -------------------------------------------------------------------------------
@@ -252,7 +269,7 @@ TextExtent GetTextExtent(const TFontSpec& font, std::string_view text) {
     Font& f = engine.FontFor(font);
     DisplayLine line;
     PrepareLine(text, false, line);
-    return {f.Shape(line.Text).Width(), f.Metrics().Height};
+    return {plat::text::PixelWidth(f.Measure(line.Text)), f.Metrics().Height};
 }
 
 TextExtent GetTextExtent(HDC dc, std::string_view text) {

@@ -1,5 +1,6 @@
-// Sections: substitutes and languages; fontconfig matching; the font (face, metrics, shaping,
-// glyphs); the engine and its caches.
+// Sections: substitutes and languages; shared library state and the glyph cache; fontconfig
+// matching; faces; characters (decoding, scripts, directions); the font (metrics, fallback
+// faces, laying out lines, long lines, glyphs); the engine and its caches.
 #include "platform/graphics/TextEngine.h"
 
 #include <fontconfig/fontconfig.h>
@@ -11,13 +12,17 @@
 #include <hb-ft.h>
 #include <hb.h>
 
+#include <fribidi.h>
+
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
+#include <utility>
 #include <strings.h>
 
 #include "platform/graphics/Font.h"
@@ -76,7 +81,7 @@ std::string_view CharsetLanguage(uint8_t charset) {
     }
 }
 
-// ---- shared library state --------------------------------------------------------------------
+// ---- shared library state and the glyph cache ------------------------------------------------
 
 struct FtLibraryDeleter {
     void operator()(FT_Library lib) const { FT_Done_FreeType(lib); }
@@ -86,6 +91,9 @@ struct FcConfigDeleter {
 };
 struct FcPatternDeleter {
     void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+struct FcFontSetDeleter {
+    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
 };
 struct FtFaceDeleter {
     void operator()(FT_Face f) const { FT_Done_Face(f); }
@@ -98,17 +106,111 @@ struct HbBufferDeleter {
 };
 
 using PatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
+using FontSetPtr = std::unique_ptr<FcFontSet, FcFontSetDeleter>;
+
+namespace {
+
+// Coverage bytes the glyph cache keeps before it drops the glyphs used longest ago. A control's
+// caption needs a few kilobytes; one glyph at the largest size needs about a megabyte.
+constexpr size_t kGlyphCacheBytes = 16u << 20;
+constexpr size_t kGlyphCacheEntries = 1u << 16;
+
+struct GlyphKey {
+    uint64_t Face = 0;  // the face's serial number, never reused
+    uint32_t Id = 0;
+    int32_t Phase = 0;
+    bool operator==(const GlyphKey&) const = default;
+};
+
+struct GlyphKeyHash {
+    size_t operator()(const GlyphKey& k) const noexcept {
+        return static_cast<size_t>((k.Face * 0x9E3779B97F4A7C15ull) ^ (uint64_t(k.Id) * kSubpixelPhases + uint64_t(k.Phase)));
+    }
+};
+
+// Rasterised glyphs of every face, bounded by their bytes. A lookup stamps the entry with a
+// counter; when the bound is passed, the least recently used entries go in one sweep, down to
+// half the bound, so that the sweep's cost is spread over many insertions.
+class GlyphCache {
+public:
+    const GlyphImage* Find(const GlyphKey& key) {
+        auto it = FEntries.find(key);
+        if (it == FEntries.end()) return nullptr;
+        it->second.LastUse = ++FTick;
+        return &it->second.Image;
+    }
+
+    const GlyphImage& Add(const GlyphKey& key, GlyphImage image) {
+        const size_t cost = CostOf(image);
+        if (FBytes + cost > kGlyphCacheBytes || FEntries.size() >= kGlyphCacheEntries) Evict(cost);
+        FBytes += cost;
+        Entry& e = FEntries[key];
+        e.Image = std::move(image);
+        e.LastUse = ++FTick;
+        return e.Image;
+    }
+
+    size_t Bytes() const { return FBytes; }
+
+private:
+    struct Entry {
+        GlyphImage Image;
+        uint64_t LastUse = 0;
+    };
+
+    static size_t CostOf(const GlyphImage& g) { return g.Coverage.size() + sizeof(Entry) + 2 * sizeof(void*); }
+
+    void Evict(size_t incoming) {
+        std::vector<std::pair<uint64_t, GlyphKey>> byAge;
+        byAge.reserve(FEntries.size());
+        for (const auto& [key, e] : FEntries) byAge.emplace_back(e.LastUse, key);
+        std::sort(byAge.begin(), byAge.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [age, key] : byAge) {
+            if (FBytes + incoming <= kGlyphCacheBytes / 2 && FEntries.size() < kGlyphCacheEntries / 2) break;
+            auto it = FEntries.find(key);
+            FBytes -= CostOf(it->second.Image);
+            FEntries.erase(it);
+        }
+    }
+
+    std::unordered_map<GlyphKey, Entry, GlyphKeyHash> FEntries;
+    size_t FBytes = 0;
+    uint64_t FTick = 0;
+};
+
+}  // namespace
 
 struct Library {
     std::unique_ptr<std::remove_pointer_t<FT_Library>, FtLibraryDeleter> Ft;
     std::unique_ptr<FcConfig, FcConfigDeleter> Config;
     std::unique_ptr<hb_buffer_t, HbBufferDeleter> Buffer;  // reused by every shaping call
+    GlyphCache Glyphs;
+    uint64_t NextFaceSerial = 1;
+    // fontconfig's sorted lists, by the pattern they were made for (its text form).
+    std::unordered_map<std::string, FontSetPtr> SortedSets;
 
     Library() {
         FT_Library lib = nullptr;
         if (FT_Init_FreeType(&lib) == 0) Ft.reset(lib);
         Config.reset(FcInitLoadConfigAndFonts());
         Buffer.reset(hb_buffer_create());
+    }
+    ~Library() {
+        SortedSets.clear();  // before the configuration they belong to
+    }
+
+    // The fonts fontconfig sorts for pattern, best first, each adding characters the ones before
+    // it lack; made once per pattern, when a font first needs a fallback.
+    FcFontSet* SortedFor(FcPattern* pattern) {
+        if (!Config || !pattern) return nullptr;
+        FcChar8* text = FcNameUnparse(pattern);
+        std::string key = text ? reinterpret_cast<const char*>(text) : "";
+        FcStrFree(text);
+        auto it = SortedSets.find(key);
+        if (it != SortedSets.end()) return it->second.get();
+        FcResult result = FcResultNoMatch;
+        FontSetPtr set(FcFontSort(Config.get(), pattern, FcTrue, nullptr, &result));
+        return SortedSets.emplace(std::move(key), std::move(set)).first->second.get();
     }
 };
 
@@ -123,7 +225,8 @@ struct MatchResult {
     std::optional<FT_Matrix> Matrix;
 };
 
-PatternPtr MatchFamilies(FcConfig* cfg, std::span<const std::string_view> families, const TFontSpec& font) {
+// The pattern for font attributes, completed by the configuration, ready to be matched.
+PatternPtr PatternFor(FcConfig* cfg, std::span<const std::string_view> families, const TFontSpec& font) {
     PatternPtr pat(FcPatternCreate());
     for (std::string_view family : families) {
         std::string f(family);
@@ -137,35 +240,223 @@ PatternPtr MatchFamilies(FcConfig* cfg, std::span<const std::string_view> famili
     if (!lang.empty()) FcPatternAddString(pat.get(), FC_LANG, reinterpret_cast<const FcChar8*>(lang.c_str()));
     FcConfigSubstitute(cfg, pat.get(), FcMatchPattern);
     FcDefaultSubstitute(pat.get());
-    FcResult result = FcResultNoMatch;
-    return PatternPtr(FcFontMatch(cfg, pat.get(), &result));
+    return pat;
+}
+
+MatchResult ResultOf(FcPattern* match) {
+    MatchResult out;
+    FcChar8* file = nullptr;
+    if (!match || FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch) return out;
+    out.File = reinterpret_cast<const char*>(file);
+    FcPatternGetInteger(match, FC_INDEX, 0, &out.Index);
+    FcBool embolden = FcFalse;
+    if (FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch) out.Embolden = embolden;
+    FcMatrix* m = nullptr;
+    if (FcPatternGetMatrix(match, FC_MATRIX, 0, &m) == FcResultMatch && m) {
+        auto fixed = [](double v) { return static_cast<FT_Fixed>(std::lround(v * 65536.0)); };
+        out.Matrix = FT_Matrix{fixed(m->xx), fixed(m->xy), fixed(m->yx), fixed(m->yy)};
+    }
+    return out;
 }
 
 // The face for font attributes: the named family when it is installed, else its substitutes
-// in order, else whatever fontconfig considers closest.
-MatchResult MatchSpec(FcConfig* cfg, const TFontSpec& font) {
-    MatchResult out;
-    if (!cfg) return out;
+// in order, else whatever fontconfig considers closest. The pattern is kept for fallbacks.
+MatchResult MatchSpec(FcConfig* cfg, const TFontSpec& font, PatternPtr& pattern) {
+    if (!cfg) return {};
     // One match for the name and its substitutes in order: the named family wins when it is
     // installed, else the first substitute that is. (A match costs more than anything else here.)
     std::vector<std::string_view> families;
     if (!font.Name.empty()) families.push_back(font.Name);
     for (std::string_view sub : SubstituteFamilies(font.Name)) families.push_back(sub);
-    PatternPtr match = MatchFamilies(cfg, families, font);
-    if (!match) return out;
+    pattern = PatternFor(cfg, families, font);
+    FcResult result = FcResultNoMatch;
+    PatternPtr match(FcFontMatch(cfg, pattern.get(), &result));
+    return ResultOf(match.get());
+}
 
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return out;
-    out.File = reinterpret_cast<const char*>(file);
-    FcPatternGetInteger(match.get(), FC_INDEX, 0, &out.Index);
-    FcBool embolden = FcFalse;
-    if (FcPatternGetBool(match.get(), FC_EMBOLDEN, 0, &embolden) == FcResultMatch) out.Embolden = embolden;
-    FcMatrix* m = nullptr;
-    if (FcPatternGetMatrix(match.get(), FC_MATRIX, 0, &m) == FcResultMatch && m) {
-        auto fixed = [](double v) { return static_cast<FT_Fixed>(std::lround(v * 65536.0)); };
-        out.Matrix = FT_Matrix{fixed(m->xx), fixed(m->xy), fixed(m->yx), fixed(m->yy)};
+}  // namespace
+
+// ---- faces -----------------------------------------------------------------------------------
+
+namespace {
+
+// Em sizes outside this range are clamped. A glyph at the largest size is about a megabyte of
+// coverage; only glyphs that can reach the clip are rasterised, so the size costs no more
+// than the pixels it covers.
+constexpr int32_t kMinEm = 1;
+constexpr int32_t kMaxEm = 1024;
+constexpr int32_t kDefaultEm = 11;  // Height 0 asks for the default size
+
+// One opened font file at the font's pixel size.
+struct Face {
+    std::unique_ptr<std::remove_pointer_t<FT_Face>, FtFaceDeleter> Ft;
+    std::unique_ptr<hb_font_t, HbFontDeleter> Hb;
+    std::string File;
+    uint64_t Serial = 0;
+    FT_Pos EmboldenAdvance = 0;  // extra advance of synthetic bold, 1/64 pixel
+    bool Embolden = false;
+
+    bool Has(uint32_t cp) const { return FT_Get_Char_Index(Ft.get(), cp) != 0; }
+};
+
+// Opens a matched file at the em size sizeFor gives for it (which may look at its design).
+template <class SizeFor>
+std::unique_ptr<Face> OpenFace(Library& lib, const MatchResult& match, SizeFor&& sizeFor) {
+    FT_Face ft = nullptr;
+    if (!lib.Ft || match.File.empty() || FT_New_Face(lib.Ft.get(), match.File.c_str(), match.Index, &ft) != 0)
+        return nullptr;
+    auto face = std::make_unique<Face>();
+    face->Ft.reset(ft);
+    const int32_t em = sizeFor(ft);
+    if (FT_Set_Pixel_Sizes(ft, static_cast<FT_UInt>(em), static_cast<FT_UInt>(em)) != 0) return nullptr;
+    if (match.Matrix) FT_Set_Transform(ft, const_cast<FT_Matrix*>(&*match.Matrix), nullptr);
+    face->Embolden = match.Embolden;
+    // The same strength FreeType's synthetic bold applies to the outline and the advance.
+    if (match.Embolden) face->EmboldenAdvance = FT_MulFix(ft->units_per_EM, ft->size->metrics.y_scale) / 24;
+    face->Hb.reset(hb_ft_font_create_referenced(ft));
+    // Advances stay unhinted: glyphs are placed at sub-pixel positions.
+    hb_ft_font_set_load_flags(face->Hb.get(), FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING);
+    face->File = match.File;
+    face->Serial = lib.NextFaceSerial++;
+    return face;
+}
+
+GlyphImage Rasterise(const Face& f, uint32_t id, int32_t phase) {
+    GlyphImage image;
+    FT_Face face = f.Ft.get();
+    // Light hinting snaps horizontal features to rows only, which keeps small text crisp
+    // without changing widths, so sub-pixel placement stays exact.
+    if (!face || FT_Load_Glyph(face, id, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) != 0) return image;
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return image;
+    if (f.Embolden) FT_GlyphSlot_Embolden(slot);
+    FT_Outline_Translate(&slot->outline, phase * 64 / kSubpixelPhases, 0);
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return image;
+
+    const FT_Bitmap& bm = slot->bitmap;
+    image.Left = slot->bitmap_left;
+    image.Top = slot->bitmap_top;
+    image.Width = static_cast<int32_t>(bm.width);
+    image.Height = static_cast<int32_t>(bm.rows);
+    image.Coverage.resize(size_t(image.Width) * size_t(image.Height));
+    for (int32_t y = 0; y < image.Height; ++y) {
+        const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+        uint8_t* dst = image.Coverage.data() + size_t(y) * size_t(image.Width);
+        if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            std::memcpy(dst, src, size_t(image.Width));
+        } else if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+            for (int32_t x = 0; x < image.Width; ++x) dst[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+        }
     }
-    return out;
+    return image;
+}
+
+}  // namespace
+
+// ---- characters ------------------------------------------------------------------------------
+
+namespace {
+
+// The next code point of UTF-8 text at i, advancing i; a malformed sequence gives U+FFFD and
+// moves one byte on, as the shaper reads it.
+uint32_t DecodeUtf8(std::string_view s, size_t& i) {
+    const auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+    const uint8_t b0 = byte(i);
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    int len = 0;
+    uint32_t cp = 0, min = 0;
+    if ((b0 & 0xE0) == 0xC0) len = 2, cp = b0 & 0x1F, min = 0x80;
+    else if ((b0 & 0xF0) == 0xE0) len = 3, cp = b0 & 0x0F, min = 0x800;
+    else if ((b0 & 0xF8) == 0xF0) len = 4, cp = b0 & 0x07, min = 0x10000;
+    if (len == 0 || i + size_t(len) > s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    for (int k = 1; k < len; ++k) {
+        const uint8_t b = byte(i + size_t(k));
+        if ((b & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++i;
+        return 0xFFFD;
+    }
+    i += size_t(len);
+    return cp;
+}
+
+// Characters that show nothing by themselves (joiners, direction marks, variation selectors):
+// they stay in the face of the character before them.
+bool IsDefaultIgnorable(uint32_t cp) {
+    if (cp < 0xAD) return false;
+    return cp == 0xAD || cp == 0x34F || cp == 0x61C || (cp >= 0x115F && cp <= 0x1160) || (cp >= 0x17B4 && cp <= 0x17B5) ||
+           (cp >= 0x180B && cp <= 0x180F) || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) ||
+           (cp >= 0x2060 && cp <= 0x206F) || cp == 0x3164 || (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF ||
+           cp == 0xFFA0 || (cp >= 0xFFF0 && cp <= 0xFFF8) || (cp >= 0x1BCA0 && cp <= 0x1BCA3) ||
+           (cp >= 0x1D173 && cp <= 0x1D17A) || (cp >= 0xE0000 && cp <= 0xE0FFF);
+}
+
+bool IsMark(hb_unicode_funcs_t* uf, uint32_t cp) {
+    if (cp < 0x300) return false;
+    const hb_unicode_general_category_t gc = hb_unicode_general_category(uf, cp);
+    return gc == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK || gc == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
+           gc == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK;
+}
+
+// Whether a character can make a line other than plain left to right (right-to-left letters,
+// Arabic numbers, embeddings, overrides and isolates).
+bool NeedsBidi(uint32_t cp) {
+    if (cp < 0x590) return false;
+    const FriBidiCharType t = fribidi_get_bidi_type(cp);
+    return FRIBIDI_IS_RTL(t) || FRIBIDI_IS_ARABIC(t) || FRIBIDI_IS_EXPLICIT(t) || FRIBIDI_IS_ISOLATE(t);
+}
+
+bool IsRealScript(hb_script_t s) {
+    return s != HB_SCRIPT_COMMON && s != HB_SCRIPT_INHERITED && s != HB_SCRIPT_UNKNOWN && s != HB_SCRIPT_INVALID;
+}
+
+// The script of each character: common and inherited characters (spaces, digits, punctuation,
+// marks) take the script of the character before them, and those at the start the first
+// real script after them.
+void ResolveScripts(hb_unicode_funcs_t* uf, std::span<const uint32_t> cps, std::vector<hb_script_t>& out) {
+    out.resize(cps.size());
+    hb_script_t last = HB_SCRIPT_INVALID;
+    size_t firstReal = cps.size();
+    for (size_t i = 0; i < cps.size(); ++i) {
+        const hb_script_t s = hb_unicode_script(uf, cps[i]);
+        if (IsRealScript(s)) {
+            last = s;
+            if (firstReal == cps.size()) firstReal = i;
+        }
+        out[i] = last;
+    }
+    const hb_script_t lead = firstReal < cps.size() ? out[firstReal] : HB_SCRIPT_COMMON;
+    for (size_t i = 0; i < std::min(firstReal, cps.size()); ++i) out[i] = lead;
+}
+
+// The embedding level of each character in a left-to-right paragraph. Whitespace at the end
+// of the line goes back to the paragraph's level.
+void ResolveLevels(std::span<const uint32_t> cps, std::vector<uint8_t>& out) {
+    const auto n = static_cast<FriBidiStrIndex>(cps.size());
+    std::vector<FriBidiCharType> types(cps.size());
+    std::vector<FriBidiBracketType> brackets(cps.size());
+    std::vector<FriBidiLevel> levels(cps.size());
+    fribidi_get_bidi_types(cps.data(), n, types.data());
+    fribidi_get_bracket_types(cps.data(), n, types.data(), brackets.data());
+    FriBidiParType dir = FRIBIDI_PAR_LTR;
+    out.assign(cps.size(), 0);
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &dir, levels.data()) == 0) return;
+    for (size_t i = 0; i < cps.size(); ++i) out[i] = static_cast<uint8_t>(levels[i]);
+    for (size_t i = cps.size(); i-- > 0;) {
+        if (!FRIBIDI_IS_EXPLICIT_OR_BN_OR_WS(types[i]) && !FRIBIDI_IS_ISOLATE(types[i])) break;
+        out[i] = 0;
+    }
 }
 
 }  // namespace
@@ -173,32 +464,48 @@ MatchResult MatchSpec(FcConfig* cfg, const TFontSpec& font) {
 // ---- the font ------------------------------------------------------------------------------
 
 struct Font::Impl {
-    std::unique_ptr<std::remove_pointer_t<FT_Face>, FtFaceDeleter> Face;
-    std::unique_ptr<hb_font_t, HbFontDeleter> Hb;
-    hb_buffer_t* Buffer = nullptr;  // the library's
+    Library* Lib = nullptr;
+    std::vector<std::unique_ptr<Face>> Faces;  // 0: the matched face, then fallbacks as opened
+    PatternPtr Pattern;                        // what was matched; fallbacks are sorted for it
+    int32_t Em = kDefaultEm;
     hb_language_t Language = HB_LANGUAGE_INVALID;
-    FT_Pos EmboldenAdvance = 0;     // extra advance of synthetic bold, 1/64 pixel
-    bool Embolden = false;
+
+    // Fallbacks: the sorted list (made on first need), which of its fonts were opened as which
+    // face (0: not yet, -1: unusable), and the face found for each character.
+    FcFontSet* Sorted = nullptr;
+    bool SortedMade = false;
+    std::vector<int32_t> Opened;
+    std::unordered_map<uint32_t, uint16_t> FallbackOf;  // 0: no font has it
 
     struct StringHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, ShapedRun, StringHash, std::equal_to<>> Runs;
-    std::unordered_map<uint32_t, GlyphImage> Glyphs;  // key: glyph id * phases + phase
+    std::unordered_map<std::string, LineLayout, StringHash, std::equal_to<>> Layouts;
+    size_t LayoutGlyphs = 0;  // glyphs held by Layouts
+    LineLayout Window;        // the last part laid out of a long line
+    std::array<int32_t, 128> AsciiAdvance{};
+    std::unordered_map<uint32_t, int32_t> Advances;  // nominal advances of other characters
 
-    ShapedRun ShapeText(std::string_view text);
-    GlyphImage Rasterise(uint32_t id, int32_t phase);
+    Face* Primary() const { return Faces.empty() ? nullptr : Faces[0].get(); }
+    uint16_t FallbackFor(uint32_t cp);
+    uint16_t FaceFor(uint32_t cp, int32_t previous, hb_unicode_funcs_t* uf);
+    LineLayout LayOut(std::string_view text);
+    void ShapeRun(std::span<const uint32_t> cps, size_t start, size_t end, uint16_t face, bool rtl, hb_script_t script,
+                  std::span<const uint32_t> offsets, LineLayout& out);
+    int32_t NominalAdvance(uint32_t cp);
+    int64_t MeasureLong(std::string_view text);
+    void LayOutWindow(std::string_view text, int64_t from, int64_t to);
 };
 
 namespace {
 
-// Shaped runs kept per font before the cache starts over; a user interface draws a few dozen.
-constexpr size_t kMaxRuns = 512;
-// Em sizes outside this range are clamped; larger glyphs are of no use on a control.
-constexpr int32_t kMinEm = 1;
-constexpr int32_t kMaxEm = 1024;
-constexpr int32_t kDefaultEm = 11;  // Height 0 asks for the default size
+// Laid-out lines kept per font before the cache starts over; a user interface draws a few
+// dozen. The glyph bound keeps long lines from filling it.
+constexpr size_t kMaxLayouts = 512;
+constexpr size_t kMaxLayoutGlyphs = 1u << 16;
+// Characters whose fallback or advance is remembered before those caches start over.
+constexpr size_t kMaxCharsRemembered = 1u << 16;
 
 struct DesignMetrics {
     double Ascent = 0.8;  // in em
@@ -231,7 +538,7 @@ int32_t EmFor(int32_t height, const DesignMetrics& d) {
     double em = kDefaultEm;
     if (height < 0) em = -static_cast<double>(height);
     if (height > 0) em = height / (d.Ascent + d.Descent);
-    return std::clamp(static_cast<int32_t>(std::lround(em)), kMinEm, kMaxEm);
+    return std::clamp(static_cast<int32_t>(std::lround(std::min(em, 1e6))), kMinEm, kMaxEm);
 }
 
 LineMetrics LineMetricsFor(int32_t height, int32_t em, const DesignMetrics& d) {
@@ -251,104 +558,295 @@ LineMetrics LineMetricsFor(int32_t height, int32_t em, const DesignMetrics& d) {
 
 }  // namespace
 
+int32_t PixelWidth(int64_t advance) {
+    constexpr int64_t kMax = INT32_MAX / 4;
+    return static_cast<int32_t>(std::clamp<int64_t>((std::min(advance, INT64_MAX / 2) + 63) / 64, 0, kMax));
+}
+
+int32_t LineLayout::Width() const { return PixelWidth(Advance); }
+
 Font::Font(Library& lib, const TFontSpec& font) : FImpl(std::make_unique<Impl>()), FStyle(font.Style) {
-    MatchResult match = MatchSpec(lib.Config.get(), font);
+    FImpl->Lib = &lib;
+    MatchResult match = MatchSpec(lib.Config.get(), font, FImpl->Pattern);
     FFile = match.File;
-    FT_Face face = nullptr;
-    if (lib.Ft && !match.File.empty() && FT_New_Face(lib.Ft.get(), match.File.c_str(), match.Index, &face) == 0)
-        FImpl->Face.reset(face);
-
-    const DesignMetrics design = DesignMetricsOf(face);
-    const int32_t em = EmFor(font.Height, design);
-    FMetrics = LineMetricsFor(font.Height, em, design);
-    if (!face) return;
-    if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(em), static_cast<FT_UInt>(em)) != 0) {
-        FImpl->Face.reset();
-        return;
-    }
-    if (match.Matrix) FT_Set_Transform(face, &*match.Matrix, nullptr);
-    FImpl->Embolden = match.Embolden;
-    // The same strength FreeType's synthetic bold applies to the outline and the advance.
-    if (match.Embolden) FImpl->EmboldenAdvance = FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 24;
-
-    FImpl->Hb.reset(hb_ft_font_create_referenced(face));
-    // Advances stay unhinted: glyphs are placed at sub-pixel positions.
-    hb_ft_font_set_load_flags(FImpl->Hb.get(), FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING);
-    FImpl->Buffer = lib.Buffer.get();
+    // The size and the line's metrics follow the matched face's design; without a face they
+    // are estimated.
+    bool sized = false;
+    auto size = [&](FT_Face face) {
+        sized = true;
+        const DesignMetrics design = DesignMetricsOf(face);
+        FImpl->Em = FEm = EmFor(font.Height, design);
+        FMetrics = LineMetricsFor(font.Height, FEm, design);
+        return FEm;
+    };
+    if (std::unique_ptr<Face> face = OpenFace(lib, match, size)) FImpl->Faces.push_back(std::move(face));
+    else if (!sized) size(nullptr);
+    FImpl->AsciiAdvance.fill(-1);
     std::string_view lang = CharsetLanguage(font.Charset);
     if (!lang.empty()) FImpl->Language = hb_language_from_string(lang.data(), static_cast<int>(lang.size()));
 }
 
 Font::~Font() = default;
 
-const ShapedRun& Font::Shape(std::string_view text) {
-    auto it = FImpl->Runs.find(text);
-    if (it != FImpl->Runs.end()) return it->second;
-    if (FImpl->Runs.size() >= kMaxRuns) FImpl->Runs.clear();
-    return FImpl->Runs.emplace(std::string(text), FImpl->ShapeText(text)).first->second;
+const std::string& Font::FaceFile(uint16_t face) const {
+    static const std::string kNone;
+    return face < FImpl->Faces.size() ? FImpl->Faces[face]->File : kNone;
 }
 
-ShapedRun Font::Impl::ShapeText(std::string_view text) {
-    ShapedRun run;
-    if (!Hb || !Buffer || text.empty()) return run;
-    hb_buffer_t* buf = Buffer;
+// The face of the sorted list's next font that has the character, opened on first use.
+uint16_t Font::Impl::FallbackFor(uint32_t cp) {
+    if (auto it = FallbackOf.find(cp); it != FallbackOf.end()) return it->second;
+    if (!SortedMade) {
+        SortedMade = true;
+        Sorted = Lib->SortedFor(Pattern.get());
+        if (Sorted) Opened.assign(static_cast<size_t>(Sorted->nfont), 0);
+    }
+    uint16_t found = 0;
+    for (int i = 0; Sorted && i < Sorted->nfont && found == 0; ++i) {
+        if (Opened[size_t(i)] < 0) continue;
+        FcPattern* candidate = Sorted->fonts[i];
+        FcCharSet* charset = nullptr;
+        if (FcPatternGetCharSet(candidate, FC_CHARSET, 0, &charset) != FcResultMatch || !FcCharSetHasChar(charset, cp))
+            continue;
+        if (Opened[size_t(i)] == 0) {
+            // Colour and bitmap fonts are skipped: glyphs are drawn as grey outlines.
+            FcBool colour = FcFalse, scalable = FcTrue;
+            FcPatternGetBool(candidate, FC_COLOR, 0, &colour);
+            FcPatternGetBool(candidate, FC_SCALABLE, 0, &scalable);
+            std::unique_ptr<Face> face;
+            if (!colour && scalable && Faces.size() < UINT16_MAX) {
+                PatternPtr prepared(FcFontRenderPrepare(Lib->Config.get(), Pattern.get(), candidate));
+                face = OpenFace(*Lib, ResultOf(prepared.get()), [this](FT_Face) { return Em; });
+            }
+            if (!face || (!Faces.empty() && face->File == Faces[0]->File)) {
+                Opened[size_t(i)] = -1;
+                continue;
+            }
+            Opened[size_t(i)] = static_cast<int32_t>(Faces.size());
+            Faces.push_back(std::move(face));
+        }
+        const auto index = static_cast<uint16_t>(Opened[size_t(i)]);
+        if (Faces[index]->Has(cp)) found = index;
+    }
+    if (FallbackOf.size() >= kMaxCharsRemembered) FallbackOf.clear();
+    FallbackOf.emplace(cp, found);
+    return found;
+}
+
+// The face a character is drawn with: marks and invisible characters stay with the character
+// before them where that face can, others take the matched face, else a fallback; a character
+// no font has is drawn as the matched face's missing glyph.
+uint16_t Font::Impl::FaceFor(uint32_t cp, int32_t previous, hb_unicode_funcs_t* uf) {
+    if (previous >= 0 && (IsDefaultIgnorable(cp) || (IsMark(uf, cp) && Faces[size_t(previous)]->Has(cp))))
+        return static_cast<uint16_t>(previous);
+    if (Faces[0]->Has(cp) || IsDefaultIgnorable(cp)) return 0;
+    return FallbackFor(cp);
+}
+
+LineLayout Font::Impl::LayOut(std::string_view text) {
+    LineLayout out;
+    if (!Primary() || text.empty()) return out;
+    hb_unicode_funcs_t* uf = hb_unicode_funcs_get_default();
+    std::vector<uint32_t> cps, offsets;
+    cps.reserve(text.size());
+    offsets.reserve(text.size());
+    bool bidi = false;
+    for (size_t i = 0; i < text.size();) {
+        offsets.push_back(static_cast<uint32_t>(i));
+        cps.push_back(DecodeUtf8(text, i));
+        bidi = bidi || NeedsBidi(cps.back());
+    }
+    std::vector<uint16_t> faces(cps.size());
+    bool oneFace = true;
+    for (size_t i = 0; i < cps.size(); ++i) {
+        faces[i] = FaceFor(cps[i], i ? faces[i - 1] : -1, uf);
+        oneFace = oneFace && faces[i] == 0;
+    }
+    std::vector<hb_script_t> scripts;
+    ResolveScripts(uf, cps, scripts);
+    const bool oneScript = std::all_of(scripts.begin(), scripts.end(), [&](hb_script_t s) { return s == scripts[0]; });
+
+    std::vector<uint8_t> levels;
+    if (bidi) ResolveLevels(cps, levels);
+    else levels.assign(cps.size(), 0);
+
+    // Runs of one level, script and face, in logical order.
+    struct Run {
+        size_t Start, End;
+    };
+    std::vector<Run> runs;
+    if (!bidi && oneFace && oneScript) {
+        runs.push_back({0, cps.size()});
+    } else {
+        size_t start = 0;
+        for (size_t i = 1; i <= cps.size(); ++i)
+            if (i == cps.size() || levels[i] != levels[start] || scripts[i] != scripts[start] || faces[i] != faces[start]) {
+                runs.push_back({start, i});
+                start = i;
+            }
+    }
+    // Visual order: from the highest level down to the lowest odd one, every sequence of runs
+    // at that level or above is reversed.
+    std::vector<size_t> order(runs.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (bidi) {
+        uint8_t maxLevel = 0, minOdd = UINT8_MAX;
+        for (const Run& r : runs) {
+            maxLevel = std::max(maxLevel, levels[r.Start]);
+            if (levels[r.Start] & 1) minOdd = std::min(minOdd, levels[r.Start]);
+        }
+        for (int level = maxLevel; level >= minOdd && level > 0; --level)
+            for (size_t i = 0; i < order.size();) {
+                if (levels[runs[order[i]].Start] < level) {
+                    ++i;
+                    continue;
+                }
+                size_t j = i;
+                while (j < order.size() && levels[runs[order[j]].Start] >= level) ++j;
+                std::reverse(order.begin() + static_cast<ptrdiff_t>(i), order.begin() + static_cast<ptrdiff_t>(j));
+                i = j;
+            }
+    }
+    for (size_t index : order) {
+        const Run& r = runs[index];
+        ShapeRun(cps, r.Start, r.End, faces[r.Start], levels[r.Start] & 1, scripts[r.Start], offsets, out);
+    }
+    return out;
+}
+
+// Shapes cps[start, end) with the whole line as context and appends its glyphs, in visual
+// order, at the end of out. Clusters become byte offsets of the line.
+void Font::Impl::ShapeRun(std::span<const uint32_t> cps, size_t start, size_t end, uint16_t faceIndex, bool rtl,
+                          hb_script_t script, std::span<const uint32_t> offsets, LineLayout& out) {
+    const Face& face = *Faces[faceIndex];
+    hb_buffer_t* buf = Lib->Buffer.get();
     hb_buffer_clear_contents(buf);
-    hb_buffer_set_flags(buf, static_cast<hb_buffer_flags_t>(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT));
-    const int len = static_cast<int>(text.size());
-    hb_buffer_add_utf8(buf, text.data(), len, 0, len);
+    unsigned flags = HB_BUFFER_FLAG_DEFAULT;
+    if (start == 0) flags |= HB_BUFFER_FLAG_BOT;
+    if (end == cps.size()) flags |= HB_BUFFER_FLAG_EOT;
+    hb_buffer_set_flags(buf, static_cast<hb_buffer_flags_t>(flags));
+    hb_buffer_add_utf32(buf, cps.data(), static_cast<int>(cps.size()), static_cast<unsigned>(start),
+                        static_cast<int>(end - start));
+    hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    if (IsRealScript(script)) hb_buffer_set_script(buf, script);
     if (Language != HB_LANGUAGE_INVALID) hb_buffer_set_language(buf, Language);
     hb_buffer_guess_segment_properties(buf);
-    hb_shape(Hb.get(), buf, nullptr, 0);
+    hb_shape(face.Hb.get(), buf, nullptr, 0);
 
     unsigned count = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
-    run.Glyphs.reserve(count);
-    int32_t pen = 0;
+    out.Glyphs.reserve(out.Glyphs.size() + count);
     for (unsigned i = 0; i < count; ++i) {
-        const int32_t advance = pos[i].x_advance + static_cast<int32_t>(EmboldenAdvance);
-        run.Glyphs.push_back({info[i].codepoint, pen + pos[i].x_offset, pos[i].y_offset, advance, info[i].cluster});
+        const int32_t advance = pos[i].x_advance + static_cast<int32_t>(face.EmboldenAdvance);
+        out.Glyphs.push_back({.X = out.Advance + pos[i].x_offset,
+                              .Id = info[i].codepoint,
+                              .Y = pos[i].y_offset,
+                              .Advance = advance,
+                              .Offset = pos[i].x_offset,
+                              .Cluster = offsets[info[i].cluster],
+                              .Face = faceIndex});
+        out.Advance += advance;
+    }
+}
+
+int64_t Font::Measure(std::string_view text) {
+    if (text.size() > kMaxExactLineBytes) return FImpl->MeasureLong(text);
+    return Layout(text).Advance;
+}
+
+const LineLayout& Font::Layout(std::string_view text, int64_t visibleFrom, int64_t visibleTo) {
+    Impl& d = *FImpl;
+    if (text.size() > kMaxExactLineBytes) {
+        d.LayOutWindow(text, visibleFrom, visibleTo);
+        return d.Window;
+    }
+    auto it = d.Layouts.find(text);
+    if (it != d.Layouts.end()) return it->second;
+    LineLayout layout = d.LayOut(text);
+    if (d.Layouts.size() >= kMaxLayouts || d.LayoutGlyphs + layout.Glyphs.size() > kMaxLayoutGlyphs) {
+        d.Layouts.clear();
+        d.LayoutGlyphs = 0;
+    }
+    d.LayoutGlyphs += layout.Glyphs.size();
+    return d.Layouts.emplace(std::string(text), std::move(layout)).first->second;
+}
+
+// ---- long lines ------------------------------------------------------------------------------
+// A line too long to lay out whole is measured by the nominal advance of each character (no
+// kerning or joining, which cannot matter at that length), and only the characters whose
+// advance can reach the visible columns, with an em of room on both sides for ink beyond the
+// advance, are laid out, in logical order of the line.
+
+int32_t Font::Impl::NominalAdvance(uint32_t cp) {
+    if (cp < 128 && AsciiAdvance[cp] >= 0) return AsciiAdvance[cp];
+    if (cp >= 128)
+        if (auto it = Advances.find(cp); it != Advances.end()) return it->second;
+    int32_t advance = 0;
+    if (!IsDefaultIgnorable(cp)) {
+        const uint16_t index = Faces[0]->Has(cp) ? 0 : FallbackFor(cp);
+        const Face& face = *Faces[index];
+        const FT_UInt glyph = FT_Get_Char_Index(face.Ft.get(), cp);
+        advance = hb_font_get_glyph_h_advance(face.Hb.get(), glyph) + static_cast<int32_t>(face.EmboldenAdvance);
+        advance = std::max(0, advance);
+    }
+    if (cp < 128) {
+        AsciiAdvance[cp] = advance;
+    } else {
+        if (Advances.size() >= kMaxCharsRemembered) Advances.clear();
+        Advances.emplace(cp, advance);
+    }
+    return advance;
+}
+
+int64_t Font::Impl::MeasureLong(std::string_view text) {
+    if (!Primary()) return 0;
+    int64_t pen = 0;
+    for (size_t i = 0; i < text.size();) pen += NominalAdvance(DecodeUtf8(text, i));
+    return pen;
+}
+
+void Font::Impl::LayOutWindow(std::string_view text, int64_t from, int64_t to) {
+    Window = {};
+    if (!Primary()) return;
+    const int64_t margin = int64_t(Em) + 1;
+    const int64_t lo = (std::max(from, INT64_MIN / 256) - margin) * 64;
+    const int64_t hi = (std::min(to, INT64_MAX / 256) + margin) * 64;
+    size_t first = text.size(), last = text.size();
+    int64_t pen = 0, firstPen = 0;
+    for (size_t i = 0; i < text.size();) {
+        const size_t at = i;
+        const int32_t advance = NominalAdvance(DecodeUtf8(text, i));
+        if (first == text.size() && pen + advance > lo) {
+            first = at;
+            firstPen = pen;
+        }
+        if (last == text.size() && pen >= hi) last = at;
         pen += advance;
     }
-    run.Advance = std::max(0, pen);
-    return run;
-}
-
-const GlyphImage& Font::Glyph(uint32_t id, int32_t phase) {
-    const uint32_t key = id * kSubpixelPhases + static_cast<uint32_t>(phase);
-    auto it = FImpl->Glyphs.find(key);
-    if (it != FImpl->Glyphs.end()) return it->second;
-    return FImpl->Glyphs.emplace(key, FImpl->Rasterise(id, phase)).first->second;
-}
-
-GlyphImage Font::Impl::Rasterise(uint32_t id, int32_t phase) {
-    GlyphImage image;
-    FT_Face face = Face.get();
-    // Light hinting snaps horizontal features to rows only, which keeps small text crisp
-    // without changing widths, so sub-pixel placement stays exact.
-    if (!face || FT_Load_Glyph(face, id, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) != 0) return image;
-    FT_GlyphSlot slot = face->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return image;
-    if (Embolden) FT_GlyphSlot_Embolden(slot);
-    FT_Outline_Translate(&slot->outline, phase * 64 / kSubpixelPhases, 0);
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return image;
-
-    const FT_Bitmap& bm = slot->bitmap;
-    image.Left = slot->bitmap_left;
-    image.Top = slot->bitmap_top;
-    image.Width = static_cast<int32_t>(bm.width);
-    image.Height = static_cast<int32_t>(bm.rows);
-    image.Coverage.resize(size_t(image.Width) * size_t(image.Height));
-    for (int32_t y = 0; y < image.Height; ++y) {
-        const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
-        uint8_t* dst = image.Coverage.data() + size_t(y) * size_t(image.Width);
-        if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
-            std::memcpy(dst, src, size_t(image.Width));
-        } else if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
-            for (int32_t x = 0; x < image.Width; ++x) dst[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
-        }
+    Window.Advance = pen;
+    if (first >= last) return;
+    // A window of zero-width characters is cut where a line would be laid out whole.
+    if (last - first > kMaxExactLineBytes) {
+        last = first + kMaxExactLineBytes;
+        while (last > first && (static_cast<uint8_t>(text[last]) & 0xC0) == 0x80) --last;
     }
-    return image;
+    LineLayout part = LayOut(text.substr(first, last - first));
+    Window.Glyphs = std::move(part.Glyphs);
+    for (PlacedGlyph& g : Window.Glyphs) {
+        g.X += firstPen;
+        g.Cluster += static_cast<uint32_t>(first);
+    }
+}
+
+// ---- glyphs ----------------------------------------------------------------------------------
+
+const GlyphImage& Font::Glyph(uint16_t faceIndex, uint32_t id, int32_t phase) {
+    const Face& face = *FImpl->Faces[faceIndex];
+    const GlyphKey key{face.Serial, id, phase};
+    GlyphCache& cache = FImpl->Lib->Glyphs;
+    if (const GlyphImage* image = cache.Find(key)) return *image;
+    return cache.Add(key, Rasterise(face, id, phase));
 }
 
 // ---- the engine ------------------------------------------------------------------------------
@@ -393,6 +891,15 @@ Font& TextEngine::FontFor(const TFontSpec& font) {
     FLastSpec = &it->first;
     FLastFont = it->second.get();
     return *FLastFont;
+}
+
+std::vector<LaidGlyph> LayOutLine(const TFontSpec& font, std::string_view text) {
+    TextEngine& engine = TextEngine::Instance();
+    auto lock = engine.Lock();
+    Font& f = engine.FontFor(font);
+    std::vector<LaidGlyph> out;
+    for (const PlacedGlyph& g : f.Layout(text).Glyphs) out.push_back({g.Id, f.FaceFile(g.Face), g.X, g.Advance, g.Cluster});
+    return out;
 }
 
 }  // namespace plat::text

@@ -1,10 +1,14 @@
 #pragma once
 // The text engine behind DrawTextA (internal to platform_graphics): a font given by its attributes is
 // matched with fontconfig, opened with FreeType at its pixel size, shaped with HarfBuzz and
-// rasterised to grayscale coverage. Three caches keep repeated drawing cheap:
-//   font attributes -> font        (TextEngine)
-//   font + text   -> shaped run       (Font, bounded)
-//   font + glyph + sub-pixel phase -> coverage bitmap (Font)
+// rasterised to grayscale coverage. A line is split into runs by direction (the bidirectional
+// algorithm of FriBidi), script and font; characters the matched face lacks come from the next
+// font of fontconfig's sorted list that has them, looked up only when such a character turns
+// up. Caches keep repeated drawing cheap, each of them bounded:
+//   font attributes -> font                              (TextEngine)
+//   font + line     -> laid-out line                     (Font)
+//   font + character -> fallback face                    (Font)
+//   face + glyph + sub-pixel phase -> coverage bitmap   (Library, least recently used first out)
 // Everything is freed when the engine is destroyed at program exit.
 #include <cstdint>
 #include <memory>
@@ -33,21 +37,29 @@ struct LineMetrics {
     int32_t StrikeRow = 0;    // row of the one-pixel strike-out line
 };
 
-// One glyph of a shaped run; positions and advances in 1/64 pixel from the run's start.
-struct ShapedGlyph {
+// One glyph of a laid-out line, in visual order. Positions and advances are in 1/64 pixel from
+// the line's start; X is wide so that no caption, however long, overflows it.
+struct PlacedGlyph {
+    int64_t X = 0;         // where the glyph is drawn: its pen position plus its offset
     uint32_t Id = 0;
-    int32_t X = 0;
     int32_t Y = 0;         // upwards
     int32_t Advance = 0;
-    uint32_t Cluster = 0;  // byte offset of the glyph's first character in the shaped text
+    int32_t Offset = 0;    // X minus the pen position
+    uint32_t Cluster = 0;  // byte offset of the first character of the glyph's cluster
+    uint16_t Face = 0;     // index into the font's faces: 0 the matched face, then fallbacks
 };
 
-struct ShapedRun {
-    std::vector<ShapedGlyph> Glyphs;
-    int32_t Advance = 0;  // 1/64 pixel
-    // The run's width in whole pixels (the advance rounded up).
-    int32_t Width() const { return (Advance + 63) / 64; }
+// A line laid out in visual order. For a line too long to lay out whole, Glyphs covers only the
+// part asked for and Advance is the measured width of the whole line.
+struct LineLayout {
+    std::vector<PlacedGlyph> Glyphs;
+    int64_t Advance = 0;  // 1/64 pixel
+    int32_t Width() const;
 };
+
+// The width in whole pixels of an advance in 1/64 pixel (rounded up), limited to a quarter of
+// the 32-bit range so that positions derived from it cannot overflow.
+int32_t PixelWidth(int64_t advance);
 
 // A rasterised glyph: coverage 0..255, Width x Height, rows top first. Left and Top place its
 // top-left pixel relative to the pen position on the baseline (Top counts upwards).
@@ -58,6 +70,10 @@ struct GlyphImage {
     int32_t Height = 0;
     std::vector<uint8_t> Coverage;
 };
+
+// Lines longer than this (in bytes of UTF-8) are measured by nominal advances and laid out
+// only around the part that can be seen; shorter ones are laid out whole.
+inline constexpr size_t kMaxExactLineBytes = 16 * 1024;
 
 class Font {
 public:
@@ -71,10 +87,20 @@ public:
     const LineMetrics& Metrics() const { return FMetrics; }
     const std::string& File() const { return FFile; }
     uint8_t Style() const { return FStyle; }
-    // The run of glyphs for text (already free of prefixes and control characters).
-    const ShapedRun& Shape(std::string_view text);
-    // The coverage of a glyph placed at phase/kSubpixelPhases of a pixel.
-    const GlyphImage& Glyph(uint32_t id, int32_t phase);
+    // The pixel size of the em; ink of a glyph lies within about one em of its advance.
+    int32_t Em() const { return FEm; }
+    // The advance of a line (text already free of prefixes and control characters).
+    int64_t Measure(std::string_view text);
+    // The glyphs of a line. A long line is laid out only where it can reach the pixel columns
+    // [visibleFrom, visibleTo) counted from the line's start; the result stays valid until the
+    // next call on this font.
+    const LineLayout& Layout(std::string_view text, int64_t visibleFrom = INT64_MIN / 4,
+                             int64_t visibleTo = INT64_MAX / 4);
+    // The coverage of a glyph of one of the font's faces placed at phase/kSubpixelPhases of a
+    // pixel; valid until the next call.
+    const GlyphImage& Glyph(uint16_t face, uint32_t id, int32_t phase);
+    // The file of one of the font's faces (0: the matched face).
+    const std::string& FaceFile(uint16_t face) const;
 
 private:
     struct Impl;
@@ -82,6 +108,7 @@ private:
     LineMetrics FMetrics;
     std::string FFile;
     uint8_t FStyle = 0;
+    int32_t FEm = 0;
 };
 
 // The process-wide engine. Callers hold Lock() while they use a Font or what it returned.
@@ -105,6 +132,16 @@ private:
     const TFontSpec* FLastSpec = nullptr;  // key of the last font found, for the common repeat
     Font* FLastFont = nullptr;
 };
+
+// What a line becomes, for tests and tools: each glyph in visual order with the file of its face.
+struct LaidGlyph {
+    uint32_t Id = 0;
+    std::string File;
+    int64_t X = 0;         // 1/64 pixel from the line's start
+    int32_t Advance = 0;   // 1/64 pixel
+    uint32_t Cluster = 0;  // byte offset in text
+};
+std::vector<LaidGlyph> LayOutLine(const TFontSpec& font, std::string_view text);
 
 // The families tried, in order, for a face name that is not installed on this system; empty
 // when the name has no substitutes.
