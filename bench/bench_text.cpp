@@ -9,21 +9,29 @@
 
 namespace {
 
-void BM_DrawTextCaption(benchmark::State& state) {
+void DrawCaption(benchmark::State& state, const char* caption) {
     plat::Surface surface(120, 19, plat::MakePixel(240, 240, 240));
     TDeviceContext dc(surface);
     dc.BkMode = TRANSPARENT;
     dc.TextColor = clBlack;
     const UINT format = DT_SINGLELINE | DT_CENTER | DT_VCENTER;
     TRect warm{14, 0, 100, 19};
-    DrawTextA(&dc, "OrbelBox1", -1, &warm, format);  // fills the font, run and glyph caches
+    DrawTextA(&dc, caption, -1, &warm, format);  // fills the font, layout and glyph caches
     for (auto _ : state) {
         TRect r{14, 0, 100, 19};
-        benchmark::DoNotOptimize(DrawTextA(&dc, "OrbelBox1", -1, &r, format));
+        benchmark::DoNotOptimize(DrawTextA(&dc, caption, -1, &r, format));
         benchmark::ClobberMemory();
     }
 }
+
+void BM_DrawTextCaption(benchmark::State& state) { DrawCaption(state, "OrbelBox1"); }
 BENCHMARK(BM_DrawTextCaption);
+
+// Hebrew and Latin of about the same width: two directions, two faces.
+void BM_DrawTextMixedCaption(benchmark::State& state) {
+    DrawCaption(state, "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D Box1");
+}
+BENCHMARK(BM_DrawTextMixedCaption);
 
 void BM_DrawTextCalcRect(benchmark::State& state) {
     plat::Surface surface(120, 19);

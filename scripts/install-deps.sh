@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-dev
   xvfb xauth x11-utils xdotool imagemagick
   libsystemd-dev dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
-  fonts-dejavu-core fonts-liberation fonts-noto-core fonts-noto-cjk fonts-symbola
+  fonts-dejavu-core fonts-liberation fonts-noto-core fonts-noto-cjk
 )
 
 missing=()

@@ -494,6 +494,7 @@ struct Font::Impl {
     void ShapeRun(std::span<const uint32_t> cps, size_t start, size_t end, uint16_t face, bool rtl, hb_script_t script,
                   std::span<const uint32_t> offsets, LineLayout& out);
     int32_t NominalAdvance(uint32_t cp);
+    int32_t NextAdvance(std::string_view text, size_t& i);
     int64_t MeasureLong(std::string_view text);
     void LayOutWindow(std::string_view text, int64_t from, int64_t to);
 };
@@ -799,10 +800,20 @@ int32_t Font::Impl::NominalAdvance(uint32_t cp) {
     return advance;
 }
 
+// The advance of the character at i, moving i past it.
+inline int32_t Font::Impl::NextAdvance(std::string_view text, size_t& i) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    if (b < 128 && AsciiAdvance[b] >= 0) {
+        ++i;
+        return AsciiAdvance[b];
+    }
+    return NominalAdvance(DecodeUtf8(text, i));
+}
+
 int64_t Font::Impl::MeasureLong(std::string_view text) {
     if (!Primary()) return 0;
     int64_t pen = 0;
-    for (size_t i = 0; i < text.size();) pen += NominalAdvance(DecodeUtf8(text, i));
+    for (size_t i = 0; i < text.size();) pen += NextAdvance(text, i);
     return pen;
 }
 
@@ -816,12 +827,15 @@ void Font::Impl::LayOutWindow(std::string_view text, int64_t from, int64_t to) {
     int64_t pen = 0, firstPen = 0;
     for (size_t i = 0; i < text.size();) {
         const size_t at = i;
-        const int32_t advance = NominalAdvance(DecodeUtf8(text, i));
+        const int32_t advance = NextAdvance(text, i);
         if (first == text.size() && pen + advance > lo) {
             first = at;
             firstPen = pen;
         }
-        if (last == text.size() && pen >= hi) last = at;
+        if (pen >= hi) {
+            last = at;
+            break;
+        }
         pen += advance;
     }
     Window.Advance = pen;

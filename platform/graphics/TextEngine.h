@@ -50,7 +50,7 @@ struct PlacedGlyph {
 };
 
 // A line laid out in visual order. For a line too long to lay out whole, Glyphs covers only the
-// part asked for and Advance is the measured width of the whole line.
+// part asked for and Advance reaches to that part's end (Font::Measure gives the whole width).
 struct LineLayout {
     std::vector<PlacedGlyph> Glyphs;
     int64_t Advance = 0;  // 1/64 pixel
