@@ -37,7 +37,7 @@ const plat::ClassInfo& TFuzzStyle::StaticClassInfo() {
 class TFuzzItem : public TComponent {
 public:
     ORBEL_PUBLISHED(TFuzzItem)
-    using TComponent::TComponent;
+    explicit TFuzzItem(TComponent* AOwner) : TComponent(AOwner) { NotifyOfSiblings(); }
 
     void SetParentComponent(TComponent* AParent) override { FParent = AParent; }
     TComponent* GetParentComponent() const override { return FParent; }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Properties.h"
@@ -64,14 +65,26 @@ public:
 
     // Tells the component that another one it may refer to is going away (or arrived). The owner
     // hears of every insert and removal of its components; the base passes the news on to the
-    // other owned components.
+    // owned components that asked to hear of their siblings (NotifyOfSiblings).
     enum class TOperation { opInsert, opRemove };
     virtual void Notification(TComponent* AComponent, TOperation Operation);
 
+protected:
+    // From now on this component hears (Notification) of every component its owner gains or
+    // loses, as the owner does. Only components that ask are told, so that a form of N components
+    // is built and freed in time linear in N.
+    void NotifyOfSiblings();
+
 private:
+    static std::string NameKey(std::string_view name);
+
     TComponent* FOwner = nullptr;
     std::string FName;
     std::vector<TComponent*> FComponents;
+    std::vector<TComponent*> FListeners;   // the owned components that hear of their siblings
+    bool FHearsSiblings = false;
+    // The owned components by name, upper-cased (names are ASCII identifiers).
+    std::unordered_map<std::string, TComponent*> FByName;
     TComponentState FComponentState = 0;
     std::shared_ptr<void> FLife = std::make_shared<char>();
 };

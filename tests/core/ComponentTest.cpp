@@ -33,7 +33,7 @@ private:
 // Records what its owner and it hear.
 class TListener : public TComponent {
 public:
-    using TComponent::TComponent;
+    explicit TListener(TComponent* AOwner) : TComponent(AOwner) { NotifyOfSiblings(); }
     void Notification(TComponent* AComponent, TOperation Operation) override {
         Heard.push_back((Operation == TOperation::opInsert ? "insert " : "remove ") + AComponent->Name());
         TComponent::Notification(AComponent, Operation);
@@ -128,6 +128,55 @@ TEST_F(ComponentTest, OwnerAndSiblingsHearOfInsertsAndRemovals) {
     // Insert is announced inside the constructor, before the name is given.
     EXPECT_EQ(owner.Heard, (std::vector<std::string>{"insert ", "insert ", "remove A"}));
     EXPECT_EQ(sibling->Heard, (std::vector<std::string>{"insert ", "remove A"}));
+}
+
+// Only components that ask hear of their siblings; the owner always hears of its own.
+TEST_F(ComponentTest, ComponentsThatDoNotAskHearNothingOfTheirSiblings) {
+    class TQuiet : public TComponent {
+    public:
+        using TComponent::TComponent;
+        void Notification(TComponent* AComponent, TOperation Operation) override {
+            ++Heard;
+            TComponent::Notification(AComponent, Operation);
+        }
+        int Heard = 0;
+    };
+    TListener owner(nullptr);
+    auto* quiet = new TQuiet(&owner);
+    auto* listener = new TListener(&owner);
+    auto items = MakeItems(&owner, {"A", "B"});
+    delete items[0];
+    EXPECT_EQ(quiet->Heard, 0);
+    EXPECT_EQ(listener->Heard, (std::vector<std::string>{"insert ", "insert ", "remove A"}));
+    EXPECT_EQ(owner.Heard.size(), 5u);
+    // A listener that moves to another owner hears of its new siblings only.
+    TListener other(nullptr);
+    other.InsertComponent(listener);
+    listener->Heard.clear();
+    delete items[1];
+    MakeItems(&other, {"C"});
+    EXPECT_EQ(listener->Heard, (std::vector<std::string>{"insert "}));
+}
+
+// Names are found in any case however many components there are; a renamed component is found
+// by its new name only.
+TEST_F(ComponentTest, FindComponentFollowsRenames) {
+    TTestForm form;
+    auto items = MakeItems(&form, {"Alpha", "Beta"});
+    items[0]->SetName("Gamma");
+    EXPECT_EQ(form.FindComponent("alpha"), nullptr);
+    EXPECT_EQ(form.FindComponent("GAMMA"), items[0]);
+    items[0]->SetName("gamma");
+    EXPECT_EQ(form.FindComponent("Gamma"), items[0]);
+    items[0]->SetName("");
+    EXPECT_EQ(form.FindComponent("gamma"), nullptr);
+    EXPECT_THROW(items[0]->SetName("BETA"), EComponentError);
+    items[0]->SetName("Alpha");
+    EXPECT_EQ(form.FindComponent("alpha"), items[0]);
+    delete items[1];
+    EXPECT_EQ(form.FindComponent("Beta"), nullptr);
+    MakeItems(&form, {"Beta"});
+    EXPECT_NE(form.FindComponent("beta"), nullptr);
 }
 
 TEST_F(ComponentTest, ComponentsForgetAParentThatGoesAway) {

@@ -53,7 +53,7 @@ enum TTestOption { opA, opB, opC };
 class TTestItem : public TComponent {
 public:
     ORBEL_PUBLISHED(TTestItem)
-    explicit TTestItem(TComponent* AOwner) : TComponent(AOwner) {}
+    explicit TTestItem(TComponent* AOwner) : TComponent(AOwner) { NotifyOfSiblings(); }
     ~TTestItem() override;
 
     void SetParentComponent(TComponent* AParent) override;
