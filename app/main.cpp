@@ -11,9 +11,11 @@ int main() {
         Application->Run();
     } catch (const Exception& e) {
         Application->ShowException(e);
+        return 1;
     } catch (...) {
         // Anything else is shown as the library's exception with an empty message.
         Application->ShowException(Exception(""));
+        return 1;
     }
     return 0;
 }

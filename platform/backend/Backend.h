@@ -114,8 +114,9 @@ public:
     virtual std::string AccessibilityBusAddress() { return {}; }
 };
 
-// The X11 backend, or none when no display can be opened (DISPLAY unset or unreachable). Which
-// backend a program runs on is chosen in BackendChoice.h.
-std::unique_ptr<Backend> CreateX11Backend();
+// The X11 backend, or none when no display can be opened (DISPLAY unset or unreachable, or no
+// visual to draw with); `why`, if given, then says which. Which backend a program runs on is
+// chosen in BackendChoice.h.
+std::unique_ptr<Backend> CreateX11Backend(std::string* why = nullptr);
 
 }  // namespace plat

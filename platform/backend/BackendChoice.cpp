@@ -6,15 +6,16 @@
 
 namespace plat {
 
-std::unique_ptr<Backend> ChooseBackend() {
+std::unique_ptr<Backend> ChooseBackend(std::string* why) {
     if (std::getenv("ORBEL_HEADLESS")) return CreateHeadlessBackend();
-    return CreateDisplayBackend();
+    return CreateDisplayBackend(why);
 }
 
-std::unique_ptr<Backend> CreateDisplayBackend() {
+std::unique_ptr<Backend> CreateDisplayBackend(std::string* why) {
 #if defined(ORBEL_HAVE_X11)
-    return CreateX11Backend();
+    return CreateX11Backend(why);
 #else
+    if (why) *why = "this build has no display backend";
     return nullptr;
 #endif
 }

@@ -32,7 +32,16 @@ void TControl::SetParentComponent(TComponent* Value) {
 
 TComponent* TControl::GetParentComponent() const { return FParent; }
 
+// Positions and sizes are held within +-2^24 pixels, so that sums and differences of a few of them
+// (right edges, centring, a box in the middle) cannot overflow 32 bits; no screen comes near.
+constexpr int32_t kMaxCoordinate = 1 << 24;
+
 void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+    const auto clamp = [](int32_t v) { return std::clamp(v, -kMaxCoordinate, kMaxCoordinate); };
+    ALeft = clamp(ALeft);
+    ATop = clamp(ATop);
+    AWidth = clamp(AWidth);
+    AHeight = clamp(AHeight);
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
     if (FParent && Showing()) FParent->Invalidate();  // uncover the old place
     FLeft = ALeft;
@@ -260,6 +269,16 @@ plat::a11y::StateSet TWinControl::AccessibleStates() const {
     return states;
 }
 
+namespace {
+// Children usually go last first (the owner frees its components so), so they are looked for
+// from the end: freeing N children then costs N steps, not N^2.
+template <class T>
+void EraseFromEnd(std::vector<T*>& list, T* item) {
+    auto it = std::find(list.rbegin(), list.rend(), item);
+    if (it != list.rend()) list.erase(std::next(it).base());
+}
+}  // namespace
+
 void TWinControl::InsertControl(TControl* control) {
     control->FParent = this;
     if (auto* win = dynamic_cast<TWinControl*>(control)) {
@@ -279,10 +298,10 @@ void TWinControl::RemoveControl(TControl* control) {
     if (control->FParent != this) return;
     if (auto* win = dynamic_cast<TWinControl*>(control)) {
         win->DestroyHandle();
-        std::erase(FWinControls, win);
-        std::erase(FTabList, win);
+        EraseFromEnd(FWinControls, win);
+        EraseFromEnd(FTabList, win);
     } else {
-        std::erase(FControls, control);
+        EraseFromEnd(FControls, control);
     }
     control->FParent = nullptr;
     if (HandleAllocated() && !Has(csDestroying)) Invalidate();
@@ -299,7 +318,10 @@ int TWinControl::TabOrder() const {
 void TWinControl::SetTabOrder(int Value) {
     if (!Parent()) return;
     auto& list = Parent()->FTabList;
-    std::erase(list, this);
+    // A form read in tab order gives each control the place it has already: nothing moves.
+    const auto last = static_cast<int>(list.size()) - 1;
+    if (!list.empty() && list.back() == this && Value >= last) return;
+    EraseFromEnd(list, this);
     const auto at = static_cast<size_t>(std::clamp(Value, 0, static_cast<int>(list.size())));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
     plat::a11y::Notify(Parent(), plat::a11y::Change::Children);

@@ -213,8 +213,9 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
-    std::unique_ptr<plat::Backend> backend = plat::ChooseBackend();
-    if (!backend) throw Exception("Cannot open the display: no X server is reachable (is DISPLAY set?)");
+    std::string why;
+    std::unique_ptr<plat::Backend> backend = plat::ChooseBackend(&why);
+    if (!backend) throw Exception("Cannot open the display: " + why);
     plat::InstallWindowSystem(std::move(backend));
 }
 

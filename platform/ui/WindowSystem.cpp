@@ -111,6 +111,8 @@ HWND WindowSystem::CreateChildWindow(WindowOwner* owner, const std::string& clas
 
 HWND WindowSystem::CreateTopLevel(WindowOwner* owner, const std::string& className, const WindowParams& params,
                                   const TRect& screenClient) {
+    // Refused before anything exists: the back buffer would be this large.
+    CheckSurfaceSize("The window's client area", params.clientWidth, params.clientHeight);
     HWND w = NewRecord();
     w->className = className;
     w->title = params.title;
@@ -177,14 +179,18 @@ void WindowSystem::Unlink(HWND w) {
     if (FLastPress.window == w) FLastPress = {};
     for (HWND top : FTopLevels)
         if (top->lastFocus == w) top->lastFocus = nullptr;
+    // Windows usually go last first, so the lists are searched from the end: destroying N
+    // windows then costs N steps, not N^2.
     if (w->parent) {
-        std::erase(w->parent->children, w);
+        auto child = std::find(w->parent->children.rbegin(), w->parent->children.rend(), w);
+        if (child != w->parent->children.rend()) w->parent->children.erase(std::next(child).base());
         if (w->visible && IsShowing(w->parent)) Invalidate(w->parent);
     }
     if (w->native) FBackend->DestroyWindow(w->native);
     std::erase(FTopLevels, w);
     FLive.erase(w);
-    std::erase_if(FRecords, [w](const auto& r) { return r.get() == w; });
+    auto record = std::find_if(FRecords.rbegin(), FRecords.rend(), [w](const auto& r) { return r.get() == w; });
+    if (record != FRecords.rend()) FRecords.erase(std::next(record).base());
 }
 
 bool WindowSystem::RegisterWindowClass(const WNDCLASSEXA& wc) {
@@ -215,8 +221,8 @@ void WindowSystem::SetBounds(HWND w, const TRect& bounds) {
     if (!IsWindow(w)) return;
     if (w->parent && w->visible) Invalidate(w->parent);
     if (w->IsTopLevel()) {
+        if (w->buffer) w->buffer->Resize(bounds.Width(), bounds.Height());  // refuses a size too large
         w->bounds = {w->bounds.Left, w->bounds.Top, w->bounds.Left + bounds.Width(), w->bounds.Top + bounds.Height()};
-        if (w->buffer) w->buffer->Resize(bounds.Width(), bounds.Height());
     } else {
         w->bounds = bounds;
     }

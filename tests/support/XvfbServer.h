@@ -37,7 +37,8 @@ public:
         return false;
     }
 
-    XvfbServer() { Start(); }
+    // screen: WIDTHxHEIGHTxDEPTH of its one screen.
+    explicit XvfbServer(std::string screen = "1280x1024x24") : FScreen(std::move(screen)) { Start(); }
     ~XvfbServer() { Stop(); }
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
@@ -62,7 +63,7 @@ private:
                 dup2(devNull, STDERR_FILENO);
             }
             // -noreset: the server keeps its state when the last client goes, as between tests.
-            execlp(Program, Program, "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
+            execlp(Program, Program, "-displayfd", fdText.c_str(), "-screen", "0", FScreen.c_str(),
                    "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -113,6 +114,7 @@ private:
     pid_t FPid = -1;
     std::string FDisplay;
     std::optional<std::string> FPreviousDisplay;
+    std::string FScreen;
 };
 
 // One server for all tests of a suite.

@@ -214,8 +214,8 @@ std::string X11Backend::AccessibilityBusAddress() {
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateX11Backend() {
-    auto connection = x11::XConnection::Open();
+std::unique_ptr<Backend> CreateX11Backend(std::string* why) {
+    auto connection = x11::XConnection::Open(why);
     if (!connection) return nullptr;
     return std::make_unique<X11Backend>(std::move(connection));
 }

@@ -57,11 +57,19 @@ std::optional<std::string> Utf8ToLatin1(std::string_view utf8) {
 
 }  // namespace
 
-std::unique_ptr<XConnection> XConnection::Open() {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return nullptr;
+std::unique_ptr<XConnection> XConnection::Open(std::string* why) {
+    auto fail = [&](std::string reason) {
+        if (why) *why = std::move(reason);
+        return nullptr;
+    };
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) return fail("DISPLAY is not set");
+    Display* display = XOpenDisplay(name);
+    if (!display) return fail(std::string("the display ") + name + " cannot be opened (no X server there, or access refused)");
     std::unique_ptr<XConnection> connection(new XConnection(display));
-    if (!connection->FindVisuals()) return nullptr;
+    if (!connection->FindVisuals())
+        return fail(std::string("the display ") + name + " has no 24-bit TrueColor visual (its default depth is " +
+                    std::to_string(DefaultDepth(display, DefaultScreen(display))) + " bits)");
     return connection;
 }
 

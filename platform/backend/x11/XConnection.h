@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,9 +52,10 @@ struct PixelVisual {
 
 class XConnection {
 public:
-    // Opens the display named by DISPLAY; nullptr when it cannot be opened or has no 24-bit
-    // TrueColor visual with the 0xRRGGBB layout.
-    static std::unique_ptr<XConnection> Open();
+    // Opens the display named by DISPLAY; nullptr when DISPLAY is not set, the display cannot be
+    // opened or it has no 24-bit TrueColor visual with the 0xRRGGBB layout, and then `why` (if
+    // given) says which.
+    static std::unique_ptr<XConnection> Open(std::string* why = nullptr);
     ~XConnection();
     XConnection(const XConnection&) = delete;
     XConnection& operator=(const XConnection&) = delete;
