@@ -175,7 +175,7 @@ void TOrbel::CheckCreate() {
 void TOrbel::MouseEnter() {
     if (FEnabled) SetState(stHover);
     // Leave tracking wakes the loop when the pointer leaves, even for another program.
-    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, Handle(), 0};
+    TRACKMOUSEEVENT track{kTrackMouseEventSize32, TME_LEAVE, Handle(), 0};
     _TrackMouseEvent(&track);
     OnMouseEnter(this);
 }
@@ -399,7 +399,7 @@ void TOrbel::UpdateSWnd(int32_t Alpha) {
 
 ATOM RegisterShadowClass() {
     WNDCLASSEXA wc;
-    wc.cbSize = sizeof(WNDCLASSEXA);
+    wc.cbSize = kWndClassExSize32;
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = ShadowWindowProc;
     wc.lpszMenuName = "";
@@ -446,6 +446,46 @@ const plat::ClassInfo& TOrbel::StaticClassInfo() {
         Event("OnKeyDown", &TOrbel::OnKeyDown),
         Event("OnKeyUp", &TOrbel::OnKeyUp),
         Event("OnStopShadow", &TOrbel::OnStopShadow),
-        Event("OnChange", &TOrbel::OnChange));
+        Event("OnChange", &TOrbel::OnChange),
+        // Published again from the bases, in this order, so that a description stores them after
+        // the control's own.
+        Enum("Align", AlignIdents(), &TControl::Align, &TControl::SetAlign, alNone),
+        Set("Anchors", AnchorIdents(), &TControl::Anchors, &TControl::SetAnchors, kDefaultAnchors),
+        Bool("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize, false),
+        StoredIf(Enum("BiDiMode", BiDiModeIdents(), &TControl::BiDiMode, &TControl::SetBiDiMode, bdLeftToRight),
+                 &TControl::IsBiDiModeStored),
+        StoredIf(Int("Color", &TControl::Color, &TControl::SetColor, clWindow, ColorIdents()), &TControl::IsColorStored),
+        Object("Constraints", &TControl::Constraints),
+        Bool("UseDockManager", &TWinControl::UseDockManager, &TWinControl::SetUseDockManager, false),
+        Bool("DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite, false),
+        Int("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor, crDrag, CursorIdents()),
+        Enum("DragKind", DragKindIdents(), &TControl::DragKind, &TControl::SetDragKind, dkDrag),
+        Enum("DragMode", DragModeIdents(), &TControl::DragMode, &TControl::SetDragMode, dmManual),
+        Bool("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode, true),
+        Bool("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true),
+        Bool("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true),
+        Bool("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint, true),
+        Component("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu),
+        StoredIf(Bool("ShowHint", &TControl::ShowHint, &TControl::SetShowHint, false), &TControl::IsShowHintStored),
+        Int("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder, -1),
+        Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false),
+        Event("OnCanResize", &TControl::OnCanResize),
+        Event("OnConstrainedResize", &TControl::OnConstrainedResize),
+        Event("OnContextPopup", &TControl::OnContextPopup),
+        Event("OnDockDrop", &TWinControl::OnDockDrop),
+        Event("OnDockOver", &TWinControl::OnDockOver),
+        Event("OnDblClick", &TControl::OnDblClick),
+        Event("OnDragDrop", &TControl::OnDragDrop),
+        Event("OnDragOver", &TControl::OnDragOver),
+        Event("OnEndDock", &TControl::OnEndDock),
+        Event("OnEndDrag", &TControl::OnEndDrag),
+        Event("OnEnter", &TWinControl::OnEnter),
+        Event("OnExit", &TWinControl::OnExit),
+        Event("OnGetSiteInfo", &TWinControl::OnGetSiteInfo),
+        Event("OnMouseMove", &TControl::OnMouseMove),
+        Event("OnResize", &TControl::OnResize),
+        Event("OnStartDock", &TControl::OnStartDock),
+        Event("OnStartDrag", &TControl::OnStartDrag),
+        Event("OnUnDock", &TWinControl::OnUnDock));
     return info;
 }

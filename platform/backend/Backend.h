@@ -54,6 +54,9 @@ struct WindowParams {
     bool minimizeButton = true;
     const Surface* icon = nullptr;   // straight (not premultiplied) ARGB, e.g. 32 x 32
     std::string className;           // the window class the desktop groups it by
+    // Centred on the desktop when first shown: the whole frame, decorations included, once the
+    // window manager has said how large they are (position is then the client-centred guess).
+    bool centerOnDesktop = false;
 };
 
 // A file descriptor the loop's wait watches besides the window system's own (events as for

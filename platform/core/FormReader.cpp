@@ -673,6 +673,13 @@ private:
             case plat::PropKind::Event:
                 if (v.kind != ValueNode::Kind::Ident) wrongKind("a method name");
                 return BindEvent(obj, prop, v.text, a.line, context);
+            case plat::PropKind::Component: {
+                if (v.kind != ValueNode::Kind::Ident) wrongKind("a component name");
+                if (!prop.SetRef) Fail(a.line, context, "the property cannot be written");
+                // Set once the whole description is read: the component may stand after it.
+                FReferences.push_back({&obj, &prop, v.text, a.line, context});
+                return;
+            }
         }
     }
 
@@ -699,15 +706,37 @@ private:
         });
     }
 
+public:
+    // Sets the component references by name, now that every component of the description exists.
+    void ResolveReferences() {
+        for (const Reference& r : FReferences) {
+            TComponent* ref = plat::SameText(r.name, FRoot.Name()) ? &FRoot : FRoot.FindComponent(r.name);
+            if (!ref) Fail(r.line, r.context, "no component named " + Quote(r.name));
+            Guard(r.line, r.context, [&] { r.prop->SetRef(*r.obj, ref); });
+        }
+        FReferences.clear();
+    }
+
+private:
+    struct Reference {
+        TObject* obj;
+        const plat::PropInfo* prop;
+        std::string name;
+        size_t line;
+        std::string context;
+    };
+
     TComponent& FRoot;
     const plat::ClassInfo& FRootInfo;
     std::vector<Created> FCreated;
+    std::vector<Reference> FReferences;
 };
 
 void ReadTree(const ObjectNode& tree, TComponent& root) {
     Applier applier(root);
     try {
         applier.ReadRoot(tree);
+        applier.ResolveReferences();
     } catch (...) {
         applier.Discard();
         throw;

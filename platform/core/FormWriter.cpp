@@ -84,6 +84,7 @@ private:
         if (!holder) return;
         for (const plat::PropInfo* p : holder->GetClassInfo().AllProps()) {
             if (p == FNameProp) continue;  // the object's header holds its name
+            if (p->Stored && !p->Stored(obj)) continue;  // it follows another value, which is stored
             const std::string name = prefix + std::string(p->Name);
             switch (p->Kind) {
                 case plat::PropKind::Integer:
@@ -108,6 +109,13 @@ private:
                     if (depth >= kMaxMemberDepth)
                         throw EComponentError("Cannot write " + label + "." + name + ": objects nested too deeply");
                     WriteProps(*member, label, name + ".", indent, depth + 1);
+                    break;
+                }
+                case plat::PropKind::Component: {
+                    // Only a component of the root can be named so that reading finds it again.
+                    TComponent* ref = p->GetRef ? p->GetRef(obj) : nullptr;
+                    if (ref && !ref->Name().empty() && (ref == &FRoot || ref->Owner() == &FRoot))
+                        Line(indent, name + " = " + ref->Name());
                     break;
                 }
                 case plat::PropKind::Event: {

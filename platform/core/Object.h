@@ -3,6 +3,8 @@
 // notify event, a bound method that receives its sender only.
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 struct TMessage {
     uint32_t Msg = 0;
@@ -19,7 +21,9 @@ public:
     virtual ~TObject() = default;
 
     static constexpr std::string_view StaticClassName() { return "TObject"; }
-    virtual std::string_view ClassName() const { return StaticClassName(); }
+    // The name of the object's own class, also for a class derived in code that declares no
+    // name of its own (see ORBEL_CLASS_NAME).
+    virtual std::string_view ClassName() const;
 
     // Hands a message to the handler this class (or a base) has for its number; unhandled
     // messages go to DefaultHandler.
@@ -27,10 +31,21 @@ public:
     virtual void DefaultHandler(TMessage&) {}
 };
 
-// Declares the class name of a class; every class of the library and the control uses it.
-#define ORBEL_CLASS_NAME(Name)                                             \
-    static constexpr std::string_view StaticClassName() { return #Name; } \
-    std::string_view ClassName() const override { return StaticClassName(); }
+namespace plat {
+// The name of a C++ class as a class name: without namespaces, enclosing functions or template
+// arguments ("ns::(anonymous namespace)::TMine" gives "TMine"). Kept for the program's life.
+std::string_view NativeClassName(const std::type_info& type);
+}  // namespace plat
+
+// Declares the class name of a class; every class of the library and the control uses it. An
+// object of a class derived from it that declares no name of its own reports its own C++ class
+// name, never this one: a derived class always has another name.
+#define ORBEL_CLASS_NAME(Name)                                                                        \
+    static constexpr std::string_view StaticClassName() { return #Name; }                            \
+    std::string_view ClassName() const override {                                                    \
+        using Self = std::remove_cvref_t<decltype(*this)>;                                           \
+        return typeid(*this) == typeid(Self) ? StaticClassName() : plat::NativeClassName(typeid(*this)); \
+    }
 
 namespace plat {
 struct ClassInfo;

@@ -30,13 +30,13 @@ const PropInfo* ClassInfo::FindProp(std::string_view name) const {
 std::vector<const PropInfo*> ClassInfo::AllProps() const {
     std::vector<const ClassInfo*> chain;
     for (const ClassInfo* info = this; info; info = info->Parent) chain.push_back(info);
-    // A property a derived class declares again (say, with another default) keeps the place of
-    // its first publication and the derived declaration.
+    // A property a derived class declares again takes the place of its new declaration: the
+    // derived class publishes it anew, and the order of its table is the stored order.
     std::vector<const PropInfo*> all;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         for (const PropInfo& p : (*it)->Props) {
-            const PropInfo* effective = FindProp(p.Name);
-            if (std::find(all.begin(), all.end(), effective) == all.end()) all.push_back(effective);
+            std::erase_if(all, [&p](const PropInfo* q) { return SameText(q->Name, p.Name); });
+            all.push_back(&p);
         }
     return all;
 }

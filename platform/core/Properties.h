@@ -27,6 +27,7 @@ enum class PropKind {
     Set,      // [a, b]: bit Idents[i].Value set for each element named
     Object,   // a persistent member object, set through dotted paths (Font.Height)
     Event,    // a notify event, bound to a published method of the form
+    Component,  // a reference to another component of the form, by its name
 };
 
 struct Ident {
@@ -49,6 +50,11 @@ struct PropInfo {
     std::function<void(TObject&, const std::string&)> SetStr;
     std::function<TObject*(TObject&)> GetObj;  // Object: the member object reached by the read side
     std::function<TNotifyEvent*(TObject&)> EventField;  // Event: the event to bind
+    std::function<TComponent*(TObject&)> GetRef;          // Component: the component referred to
+    std::function<void(TObject&, TComponent*)> SetRef;
+    // Whether the writer stores the value at all (a value that follows the parent is not);
+    // unset: stored when it differs from the default.
+    std::function<bool(TObject&)> Stored;
 };
 
 // A published field of a form: a reference to one of its components, set when the reader
@@ -242,6 +248,24 @@ PropInfo Object(std::string_view name, Get get) {
         if constexpr (std::is_pointer_v<std::remove_cvref_t<decltype(member)>>) return member;
         else return &member;  // a member object held by value
     };
+    return p;
+}
+
+// A reference to another component of the form, written and read by that component's name.
+template <Reader Get, Writer SetFn>
+PropInfo Component(std::string_view name, Get get, SetFn set) {
+    PropInfo p;
+    p.Name = name;
+    p.Kind = PropKind::Component;
+    p.GetRef = [get](TObject& o) -> TComponent* { return detail::Read(get, o); };
+    p.SetRef = [set](TObject& o, TComponent* c) { detail::Write(set, o, c); };
+    return p;
+}
+
+// The property, stored only while the object's predicate holds.
+template <class C>
+PropInfo StoredIf(PropInfo p, bool (C::*stored)() const) {
+    p.Stored = [stored](TObject& o) { return (static_cast<C&>(o).*stored)(); };
     return p;
 }
 

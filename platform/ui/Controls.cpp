@@ -11,7 +11,10 @@ using plat::WS;
 
 // ---- TControl ---------------------------------------------------------------------------------
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {}
+TControl::TControl(TComponent* AOwner)
+    : TComponent(AOwner), FFont(std::make_unique<TFont>()), FConstraints(std::make_unique<TSizeConstraints>()) {
+    FConstraints->OnChange = TNotifyEvent(this, &TControl::ConstraintsChanged);
+}
 
 TControl::~TControl() {
     SetComponentState(csDestroying, true);
@@ -37,11 +40,12 @@ TComponent* TControl::GetParentComponent() const { return FParent; }
 constexpr int32_t kMaxCoordinate = 1 << 24;
 
 void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+    // The constraints first: a stored minimum may itself be beyond the coordinate bound.
     const auto clamp = [](int32_t v) { return std::clamp(v, -kMaxCoordinate, kMaxCoordinate); };
     ALeft = clamp(ALeft);
     ATop = clamp(ATop);
-    AWidth = clamp(AWidth);
-    AHeight = clamp(AHeight);
+    AWidth = clamp(FConstraints->ClampWidth(AWidth));
+    AHeight = clamp(FConstraints->ClampHeight(AHeight));
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
     if (FParent && Showing()) FParent->Invalidate();  // uncover the old place
     FLeft = ALeft;
@@ -98,6 +102,32 @@ void TControl::SetText(const std::string& Value) {
     FText = Value;
     Invalidate();
     plat::a11y::Notify(this, plat::a11y::Change::Name);
+}
+
+void TControl::SetCursor(TCursor Value) { FCursor = Value; }
+
+bool TControl::ShowHint() const { return FParentShowHint && FParent ? FParent->ShowHint() : FShowHint; }
+
+TBiDiMode TControl::BiDiMode() const { return FParentBiDiMode && FParent ? FParent->BiDiMode() : FBiDiMode; }
+
+TComponent* TControl::PopupMenu() const { return FPopupMenuLife.expired() ? nullptr : FPopupMenu; }
+
+void TControl::SetPopupMenu(TComponent* Value) {
+    FPopupMenu = Value;
+    FPopupMenuLife = Value ? Value->Tracker() : std::weak_ptr<void>{};
+}
+
+void TControl::SetAlign(TAlign Value) {
+    FAlign = Value;
+    if (FParent) FParent->AlignControls();
+}
+
+void TControl::SetAnchors(TAnchors Value) { FAnchors = Value; }
+
+void TControl::ConstraintsChanged(TObject*) {
+    // SetBounds clamps; forcing the comparison to fail makes it run even when nothing moves.
+    const TRect r = BoundsRect();
+    SetBounds(r.Left, r.Top, r.Width(), r.Height());
 }
 
 LRESULT TControl::Perform(uint32_t Msg, WPARAM WParam, LPARAM LParam) {
@@ -404,6 +434,68 @@ void TWinControl::Invalidate() {
 void TWinControl::BoundsChanged() {
     if (FHandle) WS().SetBounds(FHandle, BoundsRect());
     Invalidate();
+    AlignControls();
+}
+
+// Aligned children are placed afresh from the client area, in the order top, bottom, left,
+// right, client, each taking its band from what is left. A child anchored to the right (or
+// bottom) edge keeps its distance to it: it moves with the edge, or stretches when it is anchored
+// to both edges. Children with the default rules (no align, left and top anchors) never move.
+void TWinControl::AlignControls() {
+    if (FAligning) return;
+    const TRect client = ClientRect();
+    const int32_t dw = FLaidOutWidth < 0 ? 0 : client.Width() - FLaidOutWidth;
+    const int32_t dh = FLaidOutHeight < 0 ? 0 : client.Height() - FLaidOutHeight;
+    FLaidOutWidth = client.Width();
+    FLaidOutHeight = client.Height();
+    FAligning = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{FAligning};
+
+    std::vector<TControl*> children;
+    for (int i = 0; i < ControlCount(); ++i) children.push_back(Controls(i));
+    auto has = [](const TControl* c, TAnchorKind k) { return (c->Anchors() & (1u << k)) != 0; };
+    for (TControl* c : children) {
+        if (c->Align() != alNone || (dw == 0 && dh == 0)) continue;
+        TRect r = c->BoundsRect();
+        if (has(c, akRight)) {
+            if (has(c, akLeft)) r.Right += dw;
+            else r = {r.Left + dw, r.Top, r.Right + dw, r.Bottom};
+        }
+        if (has(c, akBottom)) {
+            if (has(c, akTop)) r.Bottom += dh;
+            else r = {r.Left, r.Top + dh, r.Right, r.Bottom + dh};
+        }
+        if (r != c->BoundsRect()) c->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+    }
+    TRect rest = client;
+    for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
+        for (TControl* c : children) {
+            if (c->Align() != align) continue;
+            const int32_t w = c->Width(), h = c->Height();
+            switch (align) {
+            case alTop:
+                c->SetBounds(rest.Left, rest.Top, rest.Width(), h);
+                rest.Top = std::min(rest.Bottom, rest.Top + c->Height());
+                break;
+            case alBottom:
+                c->SetBounds(rest.Left, rest.Bottom - h, rest.Width(), h);
+                rest.Bottom = std::max(rest.Top, rest.Bottom - c->Height());
+                break;
+            case alLeft:
+                c->SetBounds(rest.Left, rest.Top, w, rest.Height());
+                rest.Left = std::min(rest.Right, rest.Left + c->Width());
+                break;
+            case alRight:
+                c->SetBounds(rest.Right - w, rest.Top, w, rest.Height());
+                rest.Right = std::max(rest.Left, rest.Right - c->Width());
+                break;
+            default: c->SetBounds(rest.Left, rest.Top, rest.Width(), rest.Height()); break;
+            }
+        }
+    }
 }
 
 // A control that shows gets its window, and so do its visible windowed children: a form shown
@@ -465,10 +557,15 @@ const plat::ClassInfo& TControl::StaticClassInfo() {
         Int("Top", &TControl::Top, &TControl::SetTop),
         Int("Width", &TControl::Width, &TControl::SetWidth),
         Int("Height", &TControl::Height, &TControl::SetHeight),
+        Int("Cursor", &TControl::Cursor, &TControl::SetCursor, crDefault, CursorIdents()),
+        String("Hint", &TControl::Hint, &TControl::SetHint),
+        Enum("HelpType", HelpTypeIdents(), &TControl::HelpType, &TControl::SetHelpType, htContext),
+        String("HelpKeyword", &TControl::HelpKeyword, &TControl::SetHelpKeyword),
+        Int("HelpContext", &TControl::HelpContext, &TControl::SetHelpContext, 0),
         String("Caption", &TControl::Caption, &TControl::SetText),
-        Int("Color", &TControl::Color, &TControl::SetColor, clWindow, ColorIdents()),
+        StoredIf(Int("Color", &TControl::Color, &TControl::SetColor, clWindow, ColorIdents()), &TControl::IsColorStored),
         Bool("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true),
-        Object("Font", &TControl::FontForWriting),
+        StoredIf(Object("Font", &TControl::FontForWriting), &TControl::IsFontStored),
         Bool("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true),
         Bool("Enabled", &TControl::Enabled, &TControl::SetEnabled, true),
         Bool("Visible", &TControl::Visible, &TControl::SetVisible, true),
@@ -488,6 +585,46 @@ const plat::ClassInfo& TWinControl::StaticClassInfo() {
         Event("OnExit", &TWinControl::OnExit));
     return info;
 }
+
+const plat::ClassInfo& TSizeConstraints::StaticClassInfo() {
+    using namespace plat::publish;
+    static const plat::ClassInfo info = plat::Published<TSizeConstraints, TPersistent>(
+        Int("MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight, 0),
+        Int("MaxWidth", &TSizeConstraints::MaxWidth, &TSizeConstraints::SetMaxWidth, 0),
+        Int("MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight, 0),
+        Int("MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth, 0));
+    return info;
+}
+
+namespace {
+const plat::Ident kCursorIdents[] = {
+    {"crDefault", crDefault},   {"crNone", crNone},           {"crArrow", crArrow},         {"crCross", crCross},
+    {"crIBeam", crIBeam},       {"crSizeNESW", crSizeNESW},   {"crSizeNS", crSizeNS},       {"crSizeNWSE", crSizeNWSE},
+    {"crSizeWE", crSizeWE},     {"crUpArrow", crUpArrow},     {"crHourGlass", crHourGlass}, {"crDrag", crDrag},
+    {"crNoDrop", crNoDrop},     {"crHSplit", crHSplit},       {"crVSplit", crVSplit},       {"crMultiDrag", crMultiDrag},
+    {"crSQLWait", crSQLWait},   {"crNo", crNo},               {"crAppStart", crAppStart},   {"crHelp", crHelp},
+    {"crHandPoint", crHandPoint}, {"crSizeAll", crSizeAll},   {"crSize", crSizeAll},
+};
+const plat::Ident kHelpTypeIdents[] = {{"htKeyword", htKeyword}, {"htContext", htContext}};
+const plat::Ident kAlignIdents[] = {{"alNone", alNone},   {"alTop", alTop},       {"alBottom", alBottom},
+                                    {"alLeft", alLeft},   {"alRight", alRight},   {"alClient", alClient},
+                                    {"alCustom", alCustom}};
+const plat::Ident kAnchorIdents[] = {{"akLeft", akLeft}, {"akTop", akTop}, {"akRight", akRight}, {"akBottom", akBottom}};
+const plat::Ident kBiDiModeIdents[] = {{"bdLeftToRight", bdLeftToRight},
+                                       {"bdRightToLeft", bdRightToLeft},
+                                       {"bdRightToLeftNoAlign", bdRightToLeftNoAlign},
+                                       {"bdRightToLeftReadingOnly", bdRightToLeftReadingOnly}};
+const plat::Ident kDragKindIdents[] = {{"dkDrag", dkDrag}, {"dkDock", dkDock}};
+const plat::Ident kDragModeIdents[] = {{"dmManual", dmManual}, {"dmAutomatic", dmAutomatic}};
+}  // namespace
+
+std::span<const plat::Ident> CursorIdents() { return kCursorIdents; }
+std::span<const plat::Ident> HelpTypeIdents() { return kHelpTypeIdents; }
+std::span<const plat::Ident> AlignIdents() { return kAlignIdents; }
+std::span<const plat::Ident> AnchorIdents() { return kAnchorIdents; }
+std::span<const plat::Ident> BiDiModeIdents() { return kBiDiModeIdents; }
+std::span<const plat::Ident> DragKindIdents() { return kDragKindIdents; }
+std::span<const plat::Ident> DragModeIdents() { return kDragModeIdents; }
 
 const plat::ClassInfo& TCustomControl::StaticClassInfo() {
     static const plat::ClassInfo info = plat::Published<TCustomControl, TWinControl>();

@@ -5,6 +5,7 @@
 //
 // Sections: TControl - TWinControl - TCustomControl
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,65 @@ enum TControlStyleFlag : uint32_t {
     csOpaque = 1u << 5,
 };
 using TControlStyle = uint32_t;
+
+// Pointer shapes, by the platform's numbers; crDefault takes the parent's.
+using TCursor = int16_t;
+inline constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6,
+                         crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11,
+                         crDrag = -12, crNoDrop = -13, crHSplit = -14, crVSplit = -15, crMultiDrag = -16,
+                         crSQLWait = -17, crNo = -18, crAppStart = -19, crHelp = -20, crHandPoint = -21,
+                         crSizeAll = -22;
+enum THelpType : uint8_t { htKeyword, htContext };
+// Where a control docks in its parent's client area when the parent lays it out.
+enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+// The edges of the parent a control keeps its distance to when the parent is resized (bits).
+enum TAnchorKind : uint8_t { akLeft, akTop, akRight, akBottom };
+using TAnchors = uint32_t;
+inline constexpr TAnchors kDefaultAnchors = (1u << akLeft) | (1u << akTop);
+enum TBiDiMode : uint8_t { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+enum TDragKind : uint8_t { dkDrag, dkDock };
+enum TDragMode : uint8_t { dmManual, dmAutomatic };
+
+std::span<const plat::Ident> CursorIdents();
+std::span<const plat::Ident> HelpTypeIdents();
+std::span<const plat::Ident> AlignIdents();
+std::span<const plat::Ident> AnchorIdents();
+std::span<const plat::Ident> BiDiModeIdents();
+std::span<const plat::Ident> DragKindIdents();
+std::span<const plat::Ident> DragModeIdents();
+
+// The least and greatest size a control may take; 0 is no limit. A change re-applies the
+// control's bounds.
+class TSizeConstraints : public TPersistent {
+public:
+    ORBEL_PUBLISHED(TSizeConstraints)
+
+    int32_t MaxHeight() const { return FMaxHeight; }
+    int32_t MaxWidth() const { return FMaxWidth; }
+    int32_t MinHeight() const { return FMinHeight; }
+    int32_t MinWidth() const { return FMinWidth; }
+    void SetMaxHeight(int32_t v) { Change(FMaxHeight, v); }
+    void SetMaxWidth(int32_t v) { Change(FMaxWidth, v); }
+    void SetMinHeight(int32_t v) { Change(FMinHeight, v); }
+    void SetMinWidth(int32_t v) { Change(FMinWidth, v); }
+    // The width and height brought within the limits (a minimum wins over a smaller maximum).
+    int32_t ClampWidth(int32_t w) const { return Clamp(w, FMinWidth, FMaxWidth); }
+    int32_t ClampHeight(int32_t h) const { return Clamp(h, FMinHeight, FMaxHeight); }
+
+    TNotifyEvent OnChange;
+
+private:
+    void Change(int32_t& field, int32_t v) {
+        field = v < 0 ? 0 : v;
+        OnChange(this);
+    }
+    static int32_t Clamp(int32_t v, int32_t lo, int32_t hi) {
+        if (hi > 0 && v > hi) v = hi;
+        if (lo > 0 && v < lo) v = lo;
+        return v;
+    }
+    int32_t FMaxHeight = 0, FMaxWidth = 0, FMinHeight = 0, FMinWidth = 0;
+};
 
 class TWinControl;
 class TCustomForm;
@@ -94,6 +154,65 @@ public:
     const std::string& Caption() const { return FText; }
     virtual void SetText(const std::string& Value);
 
+    // The pointer's shape over the control; crDefault takes the parent's.
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor Value);
+    // The hint shows in a tooltip when the pointer rests on the control and ShowHint holds.
+    const std::string& Hint() const { return FHint; }
+    void SetHint(const std::string& Value) { FHint = Value; }
+    bool ShowHint() const;
+    void SetShowHint(bool Value) {
+        FShowHint = Value;
+        FParentShowHint = false;
+    }
+    bool ParentShowHint() const { return FParentShowHint; }
+    void SetParentShowHint(bool Value) { FParentShowHint = Value; }
+
+    // Help: kept for the program to read; the library shows no help.
+    THelpType HelpType() const { return FHelpType; }
+    void SetHelpType(THelpType Value) { FHelpType = Value; }
+    const std::string& HelpKeyword() const { return FHelpKeyword; }
+    void SetHelpKeyword(const std::string& Value) { FHelpKeyword = Value; }
+    int32_t HelpContext() const { return FHelpContext; }
+    void SetHelpContext(int32_t Value) { FHelpContext = Value; }
+
+    // Layout in the parent: alignment, anchors and size limits take effect when the parent lays
+    // out its children (when its size changes, or when they change).
+    TAlign Align() const { return FAlign; }
+    void SetAlign(TAlign Value);
+    TAnchors Anchors() const { return FAnchors; }
+    void SetAnchors(TAnchors Value);
+    TSizeConstraints* Constraints() const { return FConstraints.get(); }
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value) { FAutoSize = Value; }
+
+    // Text direction: kept (and followed from the parent); the library lays out left to right.
+    TBiDiMode BiDiMode() const;
+    void SetBiDiMode(TBiDiMode Value) {
+        FBiDiMode = Value;
+        FParentBiDiMode = false;
+    }
+    bool ParentBiDiMode() const { return FParentBiDiMode; }
+    void SetParentBiDiMode(bool Value) { FParentBiDiMode = Value; }
+
+    // Drag and drop and docking: kept; the library starts no drag.
+    TCursor DragCursor() const { return FDragCursor; }
+    void SetDragCursor(TCursor Value) { FDragCursor = Value; }
+    TDragKind DragKind() const { return FDragKind; }
+    void SetDragKind(TDragKind Value) { FDragKind = Value; }
+    TDragMode DragMode() const { return FDragMode; }
+    void SetDragMode(TDragMode Value) { FDragMode = Value; }
+
+    // A context menu component: kept (none while the component it names is gone).
+    TComponent* PopupMenu() const;
+    void SetPopupMenu(TComponent* Value);
+
+    // The stored-value rules of the writer: a value that follows the parent is not stored.
+    bool IsColorStored() const { return !FParentColor; }
+    bool IsFontStored() const { return !FParentFont; }
+    bool IsShowHintStored() const { return !FParentShowHint; }
+    bool IsBiDiModeStored() const { return !FParentBiDiMode; }
+
     TControlStyle ControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
 
     LRESULT Perform(uint32_t Msg, WPARAM WParam = 0, LPARAM LParam = 0);
@@ -115,6 +234,16 @@ public:
     TNotifyEvent OnDblClick;
     TNotifyEvent OnMouseMove;
     TNotifyEvent OnResize;
+    // Kept for descriptions that bind them; the library raises none of them.
+    TNotifyEvent OnCanResize;
+    TNotifyEvent OnConstrainedResize;
+    TNotifyEvent OnContextPopup;
+    TNotifyEvent OnDragDrop;
+    TNotifyEvent OnDragOver;
+    TNotifyEvent OnEndDock;
+    TNotifyEvent OnEndDrag;
+    TNotifyEvent OnStartDock;
+    TNotifyEvent OnStartDrag;
 
     // ---- what assistive technology reads of the control (Accessibility.h)
     // A plain control is a filler, named by its caption (prefix removed); its states follow
@@ -139,6 +268,7 @@ protected:
     virtual void DblClick() { OnDblClick(this); }
     virtual void BoundsChanged() {}
     virtual void VisibleChanged();
+    void ConstraintsChanged(TObject* Sender);
 
 private:
     friend class TWinControl;  // keeps the parent link of its children
@@ -153,6 +283,27 @@ private:
     bool FParentFont = true;
     std::unique_ptr<TFont> FFont;
     std::string FText;
+    TCursor FCursor = crDefault;
+    std::string FHint;
+    bool FShowHint = false;
+    bool FParentShowHint = true;
+    THelpType FHelpType = htContext;
+    std::string FHelpKeyword;
+    int32_t FHelpContext = 0;
+    TAlign FAlign = alNone;
+    TAnchors FAnchors = kDefaultAnchors;
+    std::unique_ptr<TSizeConstraints> FConstraints;
+    bool FAutoSize = false;
+    TBiDiMode FBiDiMode = bdLeftToRight;
+    bool FParentBiDiMode = true;
+    TCursor FDragCursor = crDrag;
+    TDragKind FDragKind = dkDrag;
+    TDragMode FDragMode = dmManual;
+    TComponent* FPopupMenu = nullptr;
+    std::weak_ptr<void> FPopupMenuLife;
+    // Distances to the parent's right and bottom edges, kept for the anchors.
+    int32_t FAnchorRight = 0, FAnchorBottom = 0;
+    bool FAnchorsKnown = false;
 };
 
 // ---- TWinControl ------------------------------------------------------------------------------
@@ -202,6 +353,21 @@ public:
     }
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
+    // Kept for descriptions that bind them; the library raises none of them.
+    TNotifyEvent OnDockDrop;
+    TNotifyEvent OnDockOver;
+    TNotifyEvent OnGetSiteInfo;
+    TNotifyEvent OnUnDock;
+
+    // Docking: kept; the library docks nothing.
+    bool DockSite() const { return FDockSite; }
+    void SetDockSite(bool Value) { FDockSite = Value; }
+    bool UseDockManager() const { return FUseDockManager; }
+    void SetUseDockManager(bool Value) { FUseDockManager = Value; }
+
+    // Places the children by their Align, Anchors and Constraints in the client area; runs when
+    // the client area changes size and when a child's layout rules change.
+    void AlignControls();
 
     plat::a11y::StateSet AccessibleStates() const override;
 
@@ -220,6 +386,10 @@ private:
     std::vector<TWinControl*> FWinControls;
     std::vector<TWinControl*> FTabList;  // the windowed children in tab order
     bool FTabStop = false;
+    bool FDockSite = false;
+    bool FUseDockManager = false;
+    bool FAligning = false;
+    int32_t FLaidOutWidth = -1, FLaidOutHeight = -1;  // the client size the children were placed for
 };
 
 // ---- TCustomControl ---------------------------------------------------------------------------

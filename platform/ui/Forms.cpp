@@ -43,6 +43,7 @@ void TCustomForm::CreateWnd() {
     params.clientWidth = Width();
     params.clientHeight = Height();
     params.position = ShowPosition();
+    params.centerOnDesktop = Position == poDesktopCenter || Position == poScreenCenter;
     params.fixedSize = BorderStyle != bsSizeable && BorderStyle != bsSizeToolWin;
     params.maximizeButton = (BorderIcons & (1 << biMaximize)) != 0 && !params.fixedSize;
     params.minimizeButton = (BorderIcons & (1 << biMinimize)) != 0;

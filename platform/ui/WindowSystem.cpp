@@ -60,10 +60,14 @@ TPoint WindowSystem::OriginInTopLevel(HWND w) const {
     return p;
 }
 
+// A hidden window, or one inside a hidden window, has no part of the buffer: what it paints
+// shows nowhere. The top-level window's own visibility does not count, so that controls can
+// paint into the buffer of a form that is not shown yet.
 TRect WindowSystem::VisibleRect(HWND w) const {
     HWND top = TopLevelOf(w);
     TRect r = top && top->buffer ? top->buffer->Bounds() : TRect{};
     for (HWND a = w; a && a->parent; a = a->parent) {
+        if (!a->visible) return {};
         const TPoint o = OriginInTopLevel(a);
         r = r.Intersect({o.X, o.Y, o.X + a->bounds.Width(), o.Y + a->bounds.Height()});
     }
@@ -274,14 +278,25 @@ void WindowSystem::MarkDirty(HWND w) {
 
 void WindowSystem::PrepareDC(HWND w, TDeviceContext& dc) const {
     dc.Origin = OriginInTopLevel(w);
-    dc.SetClip(VisibleRect(w));
+    const TRect visible = VisibleRect(w);
+    dc.SetClip(FPaintArea ? visible.Intersect(*FPaintArea) : visible);
 }
 
 void WindowSystem::PaintInvalid(HWND top) {
     if (top->invalid.IsEmpty() || !top->visible) return;
     const TRect area = top->invalid;
     top->invalid = {};
-    PaintTree(top, area);
+    // Erasing and painting both keep to the invalid area, so that the windows that do not meet
+    // it (and are not asked to paint) keep their pixels.
+    const std::optional<TRect> outer = FPaintArea;
+    FPaintArea = outer ? outer->Intersect(area) : area;
+    try {
+        PaintTree(top, area);
+    } catch (...) {
+        FPaintArea = outer;
+        throw;
+    }
+    FPaintArea = outer;
 }
 
 // Parents paint before their children, so a child's pixels end up on top.

@@ -176,6 +176,7 @@ private:
     HWND FPointerTop = nullptr;
     HWND FModal = nullptr;
     TPoint FPointerPos;
+    std::optional<TRect> FPaintArea;  // while the paint cycle runs: the area it paints
 
     // Double-click recognition: the last press.
     struct LastPress {

@@ -6,7 +6,7 @@
 using plat::WS;
 
 ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
-    if (!wc || (wc->cbSize != sizeof(WNDCLASSEXA) && wc->cbSize != 48)) return 0;
+    if (!wc || (wc->cbSize != sizeof(WNDCLASSEXA) && wc->cbSize != kWndClassExSize32)) return 0;
     static ATOM next = 0xC000;
     return WS().RegisterWindowClass(*wc) ? next++ : 0;
 }
@@ -66,7 +66,9 @@ bool IsWindow(HWND window) { return plat::HasWindowSystem() && WS().IsWindow(win
 bool IsWindowVisible(HWND window) { return IsWindow(window) && WS().IsShowing(window); }
 
 bool _TrackMouseEvent(TRACKMOUSEEVENT* request) {
-    if (!request || request->cbSize != sizeof(TRACKMOUSEEVENT) || !WS().IsWindow(request->hwndTrack)) return false;
+    if (!request || (request->cbSize != sizeof(TRACKMOUSEEVENT) && request->cbSize != kTrackMouseEventSize32) ||
+        !WS().IsWindow(request->hwndTrack))
+        return false;
     if (request->dwFlags & TME_LEAVE) WS().TrackLeave(request->hwndTrack);
     return true;
 }

@@ -56,6 +56,11 @@ struct TRACKMOUSEEVENT {
     uint32_t dwHoverTime = 0;
 };
 
+// The size fields of the two records accept this build's sizeof and the sizes the records have
+// on 32-bit builds, which callers written against those pass.
+inline constexpr uint32_t kWndClassExSize32 = 48;
+inline constexpr uint32_t kTrackMouseEventSize32 = 16;
+
 inline constexpr uint32_t CS_VREDRAW = 0x1;
 inline constexpr uint32_t CS_HREDRAW = 0x2;
 inline constexpr uint32_t WS_POPUP = 0x80000000u;

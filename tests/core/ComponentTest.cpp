@@ -212,13 +212,19 @@ TEST(PropertiesTest, AllPropsListsTheBaseClassFirstInPublicationOrder) {
     EXPECT_TRUE(TPersistent::StaticClassInfo().AllProps().empty());
 }
 
-TEST(PropertiesTest, ARedeclaredPropertyKeepsItsPlaceWithTheNewDeclaration) {
+// A class that publishes a base property again puts it where its own table has it: after the
+// base's properties, once, with the new declaration.
+TEST(PropertiesTest, ARedeclaredPropertyTakesThePlaceOfItsNewDeclaration) {
     plat::PropInfo count = *TTestItem::StaticClassInfo().FindProp("Count");
     count.Default = 5;
-    const plat::ClassInfo derived{"TDerived", &TTestItem::StaticClassInfo(), {count}};
+    plat::PropInfo extra = count;
+    extra.Name = "Extra";
+    const plat::ClassInfo derived{"TDerived", &TTestItem::StaticClassInfo(), {count, extra}};
     auto all = derived.AllProps();
-    ASSERT_EQ(all.size(), TTestItem::StaticClassInfo().AllProps().size());
-    EXPECT_EQ(all[2], &derived.Props[0]);
+    ASSERT_EQ(all.size(), TTestItem::StaticClassInfo().AllProps().size() + 1);
+    EXPECT_EQ(NamesOf(all), (std::vector<std::string>{"Name", "Tag", "Enabled", "Caption", "Kind", "Options", "Color",
+                                                       "Strict", "Style", "OnClick", "Count", "Extra"}));
+    EXPECT_EQ(all[all.size() - 2], &derived.Props[0]);
     EXPECT_EQ(derived.FindProp("count"), &derived.Props[0]);
 }
 

@@ -88,6 +88,9 @@ TEST_F(X11PopupTest, PopupIsAnUnmanagedClickThroughShadow) {
 
 // Each update sets position, size, image and opacity at once; without a compositor the image
 // is opaque and the opacity is a property for the window system.
+// Without a compositor the popup's window is opaque and shows each frame blended at its opacity
+// over what the screen showed there before the popup covered it; a frame of opacity 0 shows just
+// that, never the image.
 TEST_F(X11PopupTest, UpdateShowsTheImageWhereAndHowItIsTold) {
     const struct {
         TRect rect;
@@ -96,12 +99,22 @@ TEST_F(X11PopupTest, UpdateShowsTheImageWhereAndHowItIsTold) {
     } updates[] = {
         {{300, 200, 340, 230}, 40, 30, 200},
         {{310, 190, 370, 215}, 60, 25, 255},
+        {{304, 196, 334, 226}, 30, 30, 10},
+        {{304, 196, 334, 226}, 30, 30, 0},
         {{0, 0, 16, 16}, 16, 16, 0},
         {{500, 400, 520, 410}, 30, 30, 90},   // the image is larger: its top-left part shows
     };
+    // What lies beneath, before any popup: a window with a pattern of its own.
+    const WindowId below = ShowWindow(Params({0, 0, 600, 450}));
+    const Surface belowPattern = Pattern(600, 450);
+    backend->Present(below, belowPattern, belowPattern.Bounds());
+    Sync();
+    const std::vector<unsigned long> screen = ReadPixels(Root(), {0, 0, 600, 450});
+    ASSERT_EQ(screen.size(), 600u * 450u);
+
     const WindowId popup = backend->CreatePopup(Shadow());
     for (const auto& u : updates) {
-        SCOPED_TRACE(testing::Message() << u.rect.Left << "," << u.rect.Top);
+        SCOPED_TRACE(testing::Message() << u.rect.Left << "," << u.rect.Top << " at " << int(u.opacity));
         const Surface image = Pattern(u.imageWidth, u.imageHeight);
         backend->UpdatePopup(popup, image, u.rect, u.opacity);
         Sync();
@@ -116,15 +129,20 @@ TEST_F(X11PopupTest, UpdateShowsTheImageWhereAndHowItIsTold) {
         EXPECT_EQ(x, u.rect.Left);
         EXPECT_EQ(y, u.rect.Top);
 
-        const Property opacity = Read(popup, "_NET_WM_WINDOW_OPACITY");
-        ASSERT_EQ(opacity.values.size(), 1u);
-        EXPECT_EQ(uint32_t(opacity.values[0]), uint32_t(u.opacity) * 0x01010101u);
         const std::vector<unsigned long> shown = ReadPixels(popup, {0, 0, u.rect.Width(), u.rect.Height()});
         ASSERT_EQ(shown.size(), size_t(u.rect.Width() * u.rect.Height()));
         for (int32_t py = 0; py < u.rect.Height(); ++py)
-            for (int32_t px = 0; px < u.rect.Width(); ++px)
-                ASSERT_EQ(shown[size_t(py * u.rect.Width() + px)], image.At(px, py) & 0xFFFFFF)
-                    << "at " << px << "," << py;
+            for (int32_t px = 0; px < u.rect.Width(); ++px) {
+                const auto beneath = static_cast<Pixel>(screen[size_t((u.rect.Top + py) * 600 + u.rect.Left + px)]);
+                const Pixel over = image.At(px, py);
+                const auto mix = [&](uint8_t a, uint8_t b) { return unsigned(a * u.opacity + b * (255 - u.opacity)) / 255; };
+                const unsigned expected = mix(PixelR(over), PixelR(beneath)) << 16 |
+                                          mix(PixelG(over), PixelG(beneath)) << 8 | mix(PixelB(over), PixelB(beneath));
+                ASSERT_EQ(shown[size_t(py * u.rect.Width() + px)], expected) << "at " << px << "," << py;
+                if (u.opacity == 0) {
+                    ASSERT_EQ(expected, beneath & 0xFFFFFFu);
+                }
+            }
     }
 }
 
@@ -135,7 +153,9 @@ TEST_F(X11PopupTest, WhatASmallerImageLeavesIsBlack) {
     Sync();
     const std::vector<unsigned long> shown = ReadPixels(popup, {0, 0, 20, 10});
     ASSERT_EQ(shown.size(), 200u);
-    for (int32_t x = 0; x < 20; ++x) EXPECT_EQ(shown[size_t(x)], x < 10 ? 0xFFFFFFu : 0u) << x;
+    for (int32_t x = 0; x < 20; ++x) {
+        EXPECT_EQ(shown[size_t(x)], x < 10 ? 0xFFFFFFu : 0u) << x;
+    }
 }
 
 // With a compositor the popup has an alpha channel and its pixels carry the opacity,

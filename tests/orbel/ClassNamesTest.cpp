@@ -1,5 +1,5 @@
 // Every class with a published table: an object of it gives the name its table gives, and the
-// table its class gives. A class that forgot to declare its own name would report its base's.
+// table its class gives. (A class derived in code without a name of its own reports its own C++ name.)
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -28,10 +28,11 @@ namespace orbel_test {
 
 using Log = std::vector<std::string>;
 
-// A TOrbel that counts and logs its repaints. It declares no class name of its own, so it is
-// still a "TOrbel" to the radio-group rule.
+// A TOrbel that counts and logs its repaints. It stands in for a plain TOrbel and says so with
+// the class name it declares, so that the radio-group rule treats it as one.
 class ProbeOrbel : public TOrbel {
 public:
+    ORBEL_CLASS_NAME(TOrbel)
     ProbeOrbel(TComponent* owner, Log* log, std::string tag) : TOrbel(owner), Tag(std::move(tag)), FLog(log) {}
     void Paint() override {
         ++Paints;

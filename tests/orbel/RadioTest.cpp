@@ -89,6 +89,33 @@ TEST(RadioGroup, OnlyExactTOrbelRadioChildrenOfTheSameParentAreMembers) {
     EXPECT_TRUE(onForm->Checked());
 }
 
+// A class derived in code without a name of its own still has another name: its own.
+class TPlainOrbel : public TOrbel {
+public:
+    using TOrbel::TOrbel;
+};
+
+TEST(RadioGroup, AClassDerivedWithoutANameOfItsOwnReportsItsOwnAndIsNoMember) {
+    Group f;
+    ProbeOrbel* r = f.Member("R", 10, false);
+    auto* plain = new TPlainOrbel(f.form);
+    plain->SetParent(f.g);
+    plain->SetBounds(10, 50, 100, 19);
+    plain->SetRadio(true);
+    plain->SetChecked(true);
+    TOrbel* exact = new TOrbel(f.form);
+    EXPECT_EQ(plain->ClassName(), "TPlainOrbel");
+    EXPECT_EQ(static_cast<TObject*>(plain)->ClassName(), "TPlainOrbel");
+    EXPECT_EQ(exact->ClassName(), "TOrbel");
+    EXPECT_EQ(r->ClassName(), "TOrbel") << "the probe declares itself a TOrbel";
+    f.Show();
+
+    r->SetChecked(true);
+    EXPECT_TRUE(plain->Checked()) << "not cleared by a TOrbel";
+    plain->SetChecked(true);
+    EXPECT_TRUE(r->Checked()) << "and clears no TOrbel";
+}
+
 TEST(RadioGroup, ASiblingsThrowingOnChangeEndsTheScan) {
     for (bool byUser : {false, true}) {
         SCOPED_TRACE(byUser ? "a click" : "a write");

@@ -346,3 +346,38 @@ TEST(UiFont, AssigningNoFontRaisesAndChangesNothing) {
 }
 
 }  // namespace
+
+// ---- record sizes -------------------------------------------------------------------------------
+
+// Both records take this build's size and the size they have in 32-bit programs; anything else
+// is refused and changes nothing.
+TEST_F(UiControls, RecordSizesOfThisBuildAndOf32BitProgramsAreAccepted) {
+    auto* probe = Probe("Probe", form, nullptr);
+    probe->SetBounds(10, 10, 30, 20);
+    app.Show(form);
+    struct Case {
+        uint32_t size;
+        bool accepted;
+    };
+    const Case trackCases[] = {{sizeof(TRACKMOUSEEVENT), true}, {16, true}, {0, false}, {20, false}, {48, false}};
+    for (const Case& c : trackCases) {
+        SCOPED_TRACE("TRACKMOUSEEVENT size " + std::to_string(c.size));
+        app.MoveTo(probe, 5, 5);
+        TRACKMOUSEEVENT track{c.size, TME_LEAVE, probe->Handle(), 0};
+        EXPECT_EQ(_TrackMouseEvent(&track), c.accepted);
+        EXPECT_EQ(probe->Handle()->trackLeave, c.accepted) << "a leave is asked for only when accepted";
+        probe->Handle()->trackLeave = false;
+    }
+    const Case classCases[] = {{sizeof(WNDCLASSEXA), true}, {48, true}, {0, false}, {16, false}, {40, false}};
+    int n = 0;
+    for (const Case& c : classCases) {
+        SCOPED_TRACE("WNDCLASSEXA size " + std::to_string(c.size));
+        const std::string name = "SizeCase" + std::to_string(n++);
+        WNDCLASSEXA wc;
+        wc.cbSize = c.size;
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = name.c_str();
+        EXPECT_EQ(RegisterClassExA(&wc) != 0, c.accepted);
+        EXPECT_EQ(plat::WS().FindWindowClass(name) != nullptr, c.accepted);
+    }
+}

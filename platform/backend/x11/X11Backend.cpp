@@ -44,7 +44,7 @@ public:
     }
 
     void ShowWindow(WindowId id, bool show) override {
-        if (auto* window = TopLevelOf(id)) window->Show(show);
+        if (auto* window = TopLevelOf(id)) window->Show(show, DesktopRect());
     }
 
     void DestroyWindow(WindowId id) override {

@@ -55,8 +55,27 @@ void Popup::Update(const Surface& image, const TRect& screenRect, uint8_t opacit
         FMapped = false;
         return;
     }
-    PaintContent(image, screenRect.Width(), screenRect.Height(), opacity);
-    if (!FTranslucent) SetOpacityProperty(opacity);
+    if (!FTranslucent && screenRect.Width() <= kMaxBackdrop && screenRect.Height() <= kMaxBackdrop) {
+        CaptureBackdrop(screenRect);
+        // Opaque window, blended pixels: image x k + beneath x (255 - k), per channel.
+        const int32_t w = screenRect.Width(), h = screenRect.Height();
+        FBlended = Surface(w, h);
+        const auto mix = [opacity](uint8_t a, uint8_t b) {
+            return uint8_t((unsigned(a) * opacity + unsigned(b) * (255u - opacity)) / 255u);
+        };
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const Pixel below = FBackdrop.At(screenRect.Left - FBackdropRect.Left + x,
+                                                 screenRect.Top - FBackdropRect.Top + y);
+                const Pixel over = x < image.Width() && y < image.Height() ? image.At(x, y) : MakePixel(0, 0, 0, 255);
+                FBlended.Set(x, y, MakePixel(mix(PixelR(over), PixelR(below)), mix(PixelG(over), PixelG(below)),
+                                             mix(PixelB(over), PixelB(below)), 255));
+            }
+        PaintContent(FBlended, w, h, 255);
+    } else {
+        PaintContent(image, screenRect.Width(), screenRect.Height(), opacity);
+        if (!FTranslucent) SetOpacityProperty(opacity);
+    }
     XSetWindowBackgroundPixmap(dpy, FWindow, FContent);
     XMoveResizeWindow(dpy, FWindow, screenRect.Left, screenRect.Top, unsigned(screenRect.Width()),
                       unsigned(screenRect.Height()));
@@ -94,6 +113,25 @@ void Popup::PaintContent(const Surface& image, int32_t width, int32_t height, ui
     std::transform(image.Pixels().begin(), image.Pixels().end(), FPremultiplied.begin(),
                    [opacity](Pixel p) { return PremultipliedAt(p, opacity); });
     FX.PutPixels(FContent, FVisual.depth, FPremultiplied, image.Width(), image.Height(), area);
+}
+
+// Only the parts not captured yet are read from the screen. They lie outside the popup's current
+// place (which was captured before the popup went there), so the screen shows what is beneath.
+void Popup::CaptureBackdrop(const TRect& area) {
+    if (!FBackdropRect.IsEmpty() && FBackdropRect.Intersect(area) == area) return;
+    const TRect grown = FBackdropRect.IsEmpty() ? area : FBackdropRect.Union(area);
+    if (grown.Width() > kMaxBackdrop || grown.Height() > kMaxBackdrop) {
+        // Moved far (its window was dragged): start afresh where it is now.
+        FBackdrop = FX.GetScreenPixels(area);
+        FBackdropRect = area;
+        return;
+    }
+    Surface next = FX.GetScreenPixels(grown);
+    for (int32_t y = FBackdropRect.Top; y < FBackdropRect.Bottom; ++y)
+        for (int32_t x = FBackdropRect.Left; x < FBackdropRect.Right; ++x)
+            next.Set(x - grown.Left, y - grown.Top, FBackdrop.At(x - FBackdropRect.Left, y - FBackdropRect.Top));
+    FBackdrop = std::move(next);
+    FBackdropRect = grown;
 }
 
 // _NET_WM_WINDOW_OPACITY runs from 0 to 0xFFFFFFFF; 0xFFFFFFFF / 255 is exactly 0x01010101.

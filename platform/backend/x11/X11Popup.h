@@ -4,7 +4,10 @@
 // opacity are set in one update; it is mapped by the first one.
 //
 // With a compositor the window has a 32-bit visual and its pixels carry the opacity
-// (premultiplied); without one it is opaque and _NET_WM_WINDOW_OPACITY asks for the opacity.
+// (premultiplied). Without one the window is opaque: each frame is blended at its opacity over
+// what the screen showed beneath the popup before the popup covered it (captured part by part as
+// the popup grows, before it is shown there), so a fading frame fades and a frame of opacity 0
+// shows only what lies beneath.
 // The image is the window's background pixmap, so the server repaints exposed parts itself.
 #include <vector>
 
@@ -34,6 +37,12 @@ private:
     void SetDesktopProperties(const PopupParams& params);
     void PaintContent(const Surface& image, int32_t width, int32_t height, uint8_t opacity);
     void SetOpacityProperty(uint8_t opacity);
+    // Extends the captured backdrop to cover area (screen coordinates); parts captured before are
+    // kept, as the popup may cover them now.
+    void CaptureBackdrop(const TRect& area);
+
+    // The largest backdrop kept; a larger popup is shown without blending.
+    static constexpr int32_t kMaxBackdrop = 1024;
 
     XConnection& FX;
     PixelVisual FVisual;
@@ -44,6 +53,9 @@ private:
     int32_t FContentHeight = 0;
     bool FMapped = false;
     std::vector<Pixel> FPremultiplied;
+    Surface FBackdrop{0, 0};
+    TRect FBackdropRect;           // screen area FBackdrop holds
+    Surface FBlended{0, 0};
 };
 
 }  // namespace plat::x11

@@ -24,7 +24,9 @@ struct MotifHints {
 
 }  // namespace
 
-TopLevel::TopLevel(XConnection& x, const WindowParams& params) : FX(x) {
+TopLevel::TopLevel(XConnection& x, const WindowParams& params)
+    : FX(x), FCenterPending(params.centerOnDesktop),
+      FClientWidth(params.clientWidth), FClientHeight(params.clientHeight) {
     const PixelVisual& visual = FX.Opaque();
     XSetWindowAttributes attributes{};
     // No background: the server leaves exposed areas alone and the layer presents its buffer.
@@ -59,10 +61,12 @@ TopLevel::TopLevel(XConnection& x, const WindowParams& params) : FX(x) {
 
 TopLevel::~TopLevel() { XDestroyWindow(FX.Dpy(), FWindow); }
 
-void TopLevel::Show(bool show) {
-    if (show)
+void TopLevel::Show(bool show, const TRect& desktop) {
+    if (show) {
+        if (FCenterPending) CenterFrame(desktop);
+        FCenterPending = false;
         XMapWindow(FX.Dpy(), FWindow);
-    else
+    } else
         XWithdrawWindow(FX.Dpy(), FWindow, FX.Screen());
 }
 
@@ -147,6 +151,51 @@ void TopLevel::SetMotifHints(const WindowParams& params) {
     const long hints[5] = {M::Functions | M::Decorations, functions, decorations, 0, 0};
     XChangeProperty(FX.Dpy(), FWindow, FX.XAtoms().MotifWmHints, FX.XAtoms().MotifWmHints, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(hints), 5);
+}
+
+// The window manager says how wide its decorations are (_NET_FRAME_EXTENTS: left, right, top,
+// bottom) when asked before the window is mapped. The frame's top-left then goes where the whole
+// frame lies centred; with north-west gravity the window manager puts the frame's corner at the
+// position asked for. Without a window manager, or one that does not answer in time, there is no
+// frame to count and the client area is centred.
+void TopLevel::CenterFrame(const TRect& desktop) {
+    long left = 0, right = 0, top = 0, bottom = 0;
+    if (FX.WindowManagerRunning()) {
+        XEvent request{};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = FWindow;
+        request.xclient.message_type = FX.XAtoms().NetRequestFrameExtents;
+        request.xclient.format = 32;
+        XSendEvent(FX.Dpy(), FX.Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+        XFlush(FX.Dpy());
+        // The answer is a property on the window; wait for it a little (a quarter second at most).
+        for (int i = 0; i < 50; ++i) {
+            const std::vector<uint32_t> extents = FX.GetCardinals(FWindow, FX.XAtoms().NetFrameExtents);
+            if (extents.size() == 4) {
+                // Hostile or broken values are ignored beyond a sane frame size.
+                auto sane = [](uint32_t v) { return long(std::min<uint32_t>(v, 1000)); };
+                left = sane(extents[0]);
+                right = sane(extents[1]);
+                top = sane(extents[2]);
+                bottom = sane(extents[3]);
+                break;
+            }
+            usleep(5000);
+        }
+    }
+    const long frameWidth = long(std::max(FClientWidth, 1)) + left + right;
+    const long frameHeight = long(std::max(FClientHeight, 1)) + top + bottom;
+    const int x = int(desktop.Left + (desktop.Width() - frameWidth) / 2);
+    const int y = int(desktop.Top + (desktop.Height() - frameHeight) / 2);
+    XSizeHints hints{};
+    long supplied = 0;
+    XGetWMNormalHints(FX.Dpy(), FWindow, &hints, &supplied);
+    hints.flags |= USPosition | PPosition | PWinGravity;
+    hints.x = x;
+    hints.y = y;
+    hints.win_gravity = NorthWestGravity;
+    XSetWMNormalHints(FX.Dpy(), FWindow, &hints);
+    XMoveWindow(FX.Dpy(), FWindow, x, y);
 }
 
 // _NET_WM_ICON: width, height, then the straight ARGB pixels, one CARDINAL each.

@@ -22,7 +22,9 @@ public:
     TopLevel& operator=(const TopLevel&) = delete;
 
     ::Window Handle() const { return FWindow; }
-    void Show(bool show);
+    // Showing a window that is to be centred for the first time places its whole frame in the
+    // middle of desktop.
+    void Show(bool show, const TRect& desktop);
     void SetTitle(std::string_view title);
     void Present(const Surface& buffer, const TRect& area);
     TPoint ClientOrigin() const;
@@ -33,9 +35,12 @@ private:
     void SetSizeHints(const WindowParams& params);
     void SetMotifHints(const WindowParams& params);
     void SetIcon(const Surface& icon);
+    void CenterFrame(const TRect& desktop);
 
     XConnection& FX;
     ::Window FWindow = None;
+    bool FCenterPending = false;
+    int32_t FClientWidth = 0, FClientHeight = 0;
 };
 
 }  // namespace plat::x11

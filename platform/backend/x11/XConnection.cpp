@@ -123,6 +123,8 @@ void XConnection::InternAtoms() {
         {cmOwner.c_str(), &Atoms::NetWmCmOwner},
         {wmOwner.c_str(), &Atoms::WmOwner},
         {"_MOTIF_WM_HINTS", &Atoms::MotifWmHints},
+        {"_NET_FRAME_EXTENTS", &Atoms::NetFrameExtents},
+        {"_NET_REQUEST_FRAME_EXTENTS", &Atoms::NetRequestFrameExtents},
     };
     constexpr int count = int(std::size(table));
     char* names[count];
@@ -184,6 +186,31 @@ void XConnection::PutPixels(Drawable drawable, int depth, std::span<const Pixel>
     if (!XInitImage(&image)) return;
     XPutImage(FDisplay, drawable, GcFor(drawable, depth), &image, part.Left, part.Top,
               part.Left + dx, part.Top + dy, unsigned(part.Width()), unsigned(part.Height()));
+}
+
+Surface XConnection::GetScreenPixels(const TRect& area) {
+    Surface out(area.Width(), area.Height());
+    const TRect screen{0, 0, DisplayWidth(FDisplay, FScreen), DisplayHeight(FDisplay, FScreen)};
+    const TRect part = area.Intersect(screen);
+    if (part.IsEmpty()) return out;
+    XImage* image = XGetImage(FDisplay, FRoot, part.Left, part.Top, unsigned(part.Width()), unsigned(part.Height()),
+                              AllPlanes, ZPixmap);
+    if (!image) return out;
+    const unsigned long rm = image->red_mask, gm = image->green_mask, bm = image->blue_mask;
+    auto channel = [](unsigned long v, unsigned long mask) -> uint8_t {
+        if (!mask) return 0;
+        const int shift = std::countr_zero(mask);
+        const unsigned long max = mask >> shift;
+        return uint8_t(((v & mask) >> shift) * 255 / (max ? max : 1));
+    };
+    for (int32_t y = 0; y < part.Height(); ++y)
+        for (int32_t x = 0; x < part.Width(); ++x) {
+            const unsigned long v = XGetPixel(image, x, y);
+            out.Set(part.Left - area.Left + x, part.Top - area.Top + y,
+                    MakePixel(channel(v, rm), channel(v, gm), channel(v, bm), 255));
+        }
+    XDestroyImage(image);
+    return out;
 }
 
 void XConnection::SetCardinals(::Window w, Atom property, std::span<const long> values) {

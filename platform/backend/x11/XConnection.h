@@ -41,6 +41,8 @@ struct Atoms {
     Atom NetWmCmOwner = None;      // _NET_WM_CM_S<screen>: owned while a compositor runs
     Atom WmOwner = None;           // WM_S<screen>: owned while a window manager runs
     Atom MotifWmHints = None;
+    Atom NetFrameExtents = None;
+    Atom NetRequestFrameExtents = None;
 };
 
 // A visual the backend draws 0xAARRGGBB pixels into without conversion.
@@ -79,6 +81,10 @@ public:
     // (area.Left + dx, area.Top + dy) of drawable, straight from the given memory.
     void PutPixels(Drawable drawable, int depth, std::span<const Pixel> pixels, int32_t width,
                    int32_t height, const TRect& area, int32_t dx = 0, int32_t dy = 0);
+
+    // What the screen shows in area (root coordinates, clipped to the screen), as opaque pixels;
+    // parts outside the screen are black.
+    Surface GetScreenPixels(const TRect& area);
 
     // Properties (format 32 values are longs in Xlib, whatever their wire size).
     void SetCardinals(::Window w, Atom property, std::span<const long> values);
