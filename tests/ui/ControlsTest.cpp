@@ -381,3 +381,60 @@ TEST_F(UiControls, RecordSizesOfThisBuildAndOf32BitProgramsAreAccepted) {
         EXPECT_EQ(plat::WS().FindWindowClass(name) != nullptr, c.accepted);
     }
 }
+
+// ---- layout ---------------------------------------------------------------------------------------
+
+// When the parent's size changes, anchored children keep their distances to the anchored edges,
+// aligned ones fill their bands, size limits hold, and children with the default rules stay.
+TEST_F(UiControls, ResizingTheParentLaysOutAnchoredAlignedAndLimitedChildren) {
+    form->SetBounds(0, 0, 200, 120);
+    const TAnchors right = (1u << akTop) | (1u << akRight);
+    const TAnchors both = (1u << akLeft) | (1u << akTop) | (1u << akRight) | (1u << akBottom);
+    struct Case {
+        std::string name;
+        TAlign align;
+        TAnchors anchors;
+        TRect start;
+        TRect afterGrow;  // the form grown to 260 x 150
+    };
+    const Case cases[] = {
+        {"Plain", alNone, kDefaultAnchors, {10, 40, 40, 60}, {10, 40, 40, 60}},
+        {"Right", alNone, right, {150, 40, 190, 60}, {210, 40, 250, 60}},
+        {"Stretch", alNone, both, {50, 40, 140, 100}, {50, 40, 200, 130}},
+        {"Top", alTop, kDefaultAnchors, {0, 0, 30, 12}, {0, 0, 260, 12}},
+        {"Bottom", alBottom, kDefaultAnchors, {0, 0, 30, 10}, {0, 140, 260, 150}},
+    };
+    std::vector<TProbeControl*> controls;
+    for (const Case& c : cases) {
+        TProbeControl* p = Probe(c.name, form, nullptr);
+        p->SetBounds(c.start.Left, c.start.Top, c.start.Width(), c.start.Height());
+        p->SetAnchors(c.anchors);
+        p->SetAlign(c.align);
+        controls.push_back(p);
+    }
+    EXPECT_EQ(controls[3]->BoundsRect(), (TRect{0, 0, 200, 12})) << "aligned at once";
+    EXPECT_EQ(controls[4]->BoundsRect(), (TRect{0, 110, 200, 120}));
+    app.Show(form);
+
+    form->SetBounds(0, 0, 260, 150);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(controls[i]->BoundsRect(), cases[i].afterGrow);
+    }
+    form->SetBounds(0, 0, 200, 120);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].name + " back");
+        EXPECT_EQ(controls[i]->BoundsRect(), cases[i].start);
+    }
+
+    // Size limits: a stretched control stops at its maximum and never goes below its minimum.
+    TProbeControl* limited = controls[2];
+    limited->Constraints()->SetMaxWidth(100);
+    EXPECT_EQ(limited->Width(), 90) << "within the limit already";
+    limited->Constraints()->SetMinHeight(70);
+    EXPECT_EQ(limited->Height(), 70) << "grown to the minimum at once";
+    form->SetBounds(0, 0, 300, 120);
+    EXPECT_EQ(limited->Width(), 100);
+    limited->SetBounds(0, 0, 5, 5);
+    EXPECT_EQ(limited->BoundsRect(), (TRect{0, 0, 5, 70}));
+}
