@@ -76,6 +76,10 @@ TEST_F(X11WindowManagerTest, ACentredWindowHasItsWholeFrameInTheMiddleOfTheDeskt
     TPoint origin;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (;;) {
+        // The loop's part: the backend hears of the mapping.
+        Event event;
+        while (backend->NextEvent(event)) {
+        }
         Sync();
         extents = Read(window, "_NET_FRAME_EXTENTS").values;
         int x = 0, y = 0;

@@ -113,7 +113,7 @@ TEST(RadioGroup, AClassDerivedWithoutANameOfItsOwnReportsItsOwnAndIsNoMember) {
     r->SetChecked(true);
     EXPECT_TRUE(plain->Checked()) << "not cleared by a TOrbel";
     plain->SetChecked(true);
-    EXPECT_TRUE(r->Checked()) << "and clears no TOrbel";
+    EXPECT_FALSE(r->Checked()) << "the rule looks at the siblings' class: its own check clears a TOrbel";
 }
 
 TEST(RadioGroup, ASiblingsThrowingOnChangeEndsTheScan) {

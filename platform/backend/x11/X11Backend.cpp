@@ -156,6 +156,7 @@ bool X11Backend::NextEvent(Event& out) {
 bool X11Backend::Translate(const XEvent& event, Event& out) {
     const WindowId id = event.xany.window;
     if (!TopLevelOf(id)) return false;   // a popup, or a window destroyed meanwhile
+    if (event.type == MapNotify) TopLevelOf(id)->Mapped();
     if (event.type == MapNotify && FPendingFocus == id) {
         XSetInputFocus(FX->Dpy(), event.xmap.window, RevertToParent, CurrentTime);
         FPendingFocus = 0;

@@ -63,7 +63,7 @@ TopLevel::~TopLevel() { XDestroyWindow(FX.Dpy(), FWindow); }
 
 void TopLevel::Show(bool show, const TRect& desktop) {
     if (show) {
-        if (FCenterPending) CenterFrame(desktop);
+        if (FCenterPending && !CenterFrame(desktop) && FX.WindowManagerRunning()) FCenterLater = desktop;
         FCenterPending = false;
         XMapWindow(FX.Dpy(), FWindow);
     } else
@@ -158,8 +158,9 @@ void TopLevel::SetMotifHints(const WindowParams& params) {
 // frame lies centred; with north-west gravity the window manager puts the frame's corner at the
 // position asked for. Without a window manager, or one that does not answer in time, there is no
 // frame to count and the client area is centred.
-void TopLevel::CenterFrame(const TRect& desktop) {
+bool TopLevel::CenterFrame(const TRect& desktop) {
     long left = 0, right = 0, top = 0, bottom = 0;
+    bool known = !FX.WindowManagerRunning();
     if (FX.WindowManagerRunning()) {
         XEvent request{};
         request.xclient.type = ClientMessage;
@@ -178,6 +179,7 @@ void TopLevel::CenterFrame(const TRect& desktop) {
                 right = sane(extents[1]);
                 top = sane(extents[2]);
                 bottom = sane(extents[3]);
+                known = true;
                 break;
             }
             usleep(5000);
@@ -196,6 +198,14 @@ void TopLevel::CenterFrame(const TRect& desktop) {
     hints.win_gravity = NorthWestGravity;
     XSetWMNormalHints(FX.Dpy(), FWindow, &hints);
     XMoveWindow(FX.Dpy(), FWindow, x, y);
+    return known;
+}
+
+void TopLevel::Mapped() {
+    if (!FCenterLater) return;
+    const TRect desktop = *FCenterLater;
+    FCenterLater.reset();
+    if (FX.GetCardinals(FWindow, FX.XAtoms().NetFrameExtents).size() == 4) CenterFrame(desktop);
 }
 
 // _NET_WM_ICON: width, height, then the straight ARGB pixels, one CARDINAL each.

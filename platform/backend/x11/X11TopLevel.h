@@ -1,6 +1,7 @@
 #pragma once
 // A top-level window: created hidden with every property the desktop reads (title, class, fixed
 // size, buttons, icon, close protocol), then shown, retitled and presented into.
+#include <optional>
 #include <string_view>
 
 #include "platform/backend/Backend.h"
@@ -35,7 +36,16 @@ private:
     void SetSizeHints(const WindowParams& params);
     void SetMotifHints(const WindowParams& params);
     void SetIcon(const Surface& icon);
-    void CenterFrame(const TRect& desktop);
+    // True when the frame was placed.
+    bool CenterFrame(const TRect& desktop);
+
+public:
+    // The window manager has mapped the window: a centring still pending (the manager did not
+    // answer the request before) is done now, with the extents it has set since.
+    void Mapped();
+
+private:
+    std::optional<TRect> FCenterLater;
 
     XConnection& FX;
     ::Window FWindow = None;
