@@ -75,22 +75,27 @@ TColorsStyle* TOrbel::StyleFor(CheckState state) const {
 }
 
 TRect TOrbel::BoxRect() const {
-    const int32_t top = (Height() - Orbel::BoxSize) / 2;
-    return {0, top, Orbel::BoxSize, top + Orbel::BoxSize};
+    const int32_t size = Metrics().box;
+    const int32_t top = (Height() - size) / 2;
+    return {0, top, size, top + size};
 }
 
+// At scale 1 the 10 x 10 glyph is blended as it is stored; at other scales it is drawn afresh
+// at its scaled size (ScaleImage) and centred the same way.
 void TOrbel::PaintCanvas(TCanvas* Canvas, int32_t Top, int32_t Width, int32_t Height) {
+    const Orbel::BoxMetrics metrics = Metrics();
     TRect box{0, Top, Width, Top + Height};
-    StyleFor(FState)->DrawToCanvas(Canvas, box, FShowInnerRect, FShowRect, false);
+    StyleFor(FState)->DrawToCanvas(Canvas, box, FShowInnerRect, FShowRect, false, metrics.frame);
     if (!FChecked) return;
 
     // The glyph is loaded afresh for every paint and released on every way out.
     TBitmap glyph;
     glyph.LoadFromResourceName(FRadio ? "Radio" : "Check");
+    if (Scale() != 1.0) glyph.SetImage(plat::ScaleImage(glyph.Surface(), Scale()));
     const BLENDFUNCTION perPixel{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    using Orbel::GlyphSize;
-    GdiAlphaBlend(Canvas->Handle(), (Width - GlyphSize) / 2, Top + (Height - GlyphSize) / 2, GlyphSize, GlyphSize,
-                  glyph.Canvas()->Handle(), 0, 0, GlyphSize, GlyphSize, perPixel);
+    const int32_t size = glyph.Width();
+    GdiAlphaBlend(Canvas->Handle(), (Width - size) / 2, Top + (Height - size) / 2, size, size,
+                  glyph.Canvas()->Handle(), 0, 0, size, size, perPixel);
 }
 
 // The box at the left edge, centred vertically; the background in bands around it (never under
@@ -110,6 +115,12 @@ void TOrbel::Paint() {
     TRect text{box.Right, 0, Width(), Height()};
     DrawTextA(canvas->Handle(), FCaption.c_str(), static_cast<int>(FCaption.size()), &text,
               DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+}
+
+void TOrbel::ChangeScale(double to) {
+    if (FHoverBitmap) StopHover();
+    FFont->ChangeScale(to);
+    TCustomControl::ChangeScale(to);
 }
 
 // ---- States and input -------------------------------------------------------------------------
@@ -325,7 +336,7 @@ bool TOrbel::DoAccessibleAction(int Index) {
 
 void TOrbel::StartHover() {
     FHoverBitmap = std::make_unique<TBitmap>();
-    FHoverBitmap->SetSize(Orbel::BoxSize, Orbel::BoxSize);
+    FHoverBitmap->SetSize(Metrics().box, Metrics().box);
     PaintCanvas(FHoverBitmap->Canvas(), 0, FHoverBitmap->Width(), FHoverBitmap->Height());
     FHoverAlpha = 0;
     FHoverTimer->SetEnabled(true);
@@ -381,7 +392,7 @@ void TOrbel::ShadowTimerTimer(TObject*) {
 // The popup lies centred over the box, reaching `margin` pixels beyond it on every side: frames
 // and gradient grow with it while the glyph stays over the box's own glyph.
 void TOrbel::UpdateSWnd(int32_t Alpha) {
-    const ShadowFrame frame = ShadowFrameFor(Alpha);
+    const ShadowFrame frame = ShadowFrameFor(Alpha, Scale());
     const TPoint screen = ::ClientToScreen(Handle(), {0, 0});
     const TPoint position{screen.X - frame.margin, screen.Y + BoxRect().Top - frame.margin};
     const TSize size{frame.size, frame.size};

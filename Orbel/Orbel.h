@@ -13,6 +13,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/Resample.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Windows.h"
@@ -86,9 +87,11 @@ public:
     void OnChangedColors(TObject* Sender);
 
     // Paints the frames and the gradient into Rect, which comes back shrunk to the gradient's
-    // area: one pixel for the outer ring, one more when Inner. SkipCorners draws the outer frame
-    // as four lines that leave the corner pixels out.
-    void DrawToCanvas(TCanvas* Canvas, TRect& Rect, bool Inner, bool Outer, bool SkipCorners);
+    // area: one frame width for the outer ring, one more when Inner. SkipCorners draws the outer
+    // frame as four lines that leave the corner pixels out. Frames are FrameWidth pixels wide
+    // (1 at scale 1).
+    void DrawToCanvas(TCanvas* Canvas, TRect& Rect, bool Inner, bool Outer, bool SkipCorners,
+                      int32_t FrameWidth = 1);
 
     TNotifyEvent OnChange;
 
@@ -111,21 +114,34 @@ enum CheckState : uint8_t {
 
 namespace Orbel {
 // The box is BoxSize pixels square at the control's left edge; the check or radio glyph is
-// GlyphSize pixels square, centred in the box.
+// GlyphSize pixels square, centred in the box. Both are 96-dpi units: sizes at scale 1.
 inline constexpr int32_t BoxSize = 14;
 inline constexpr int32_t GlyphSize = 10;
+
+// The box drawn afresh at a scale: round(14 s) square, frames of round(s) pixels (at least one),
+// the glyph round(10 s) square. At scale 1: 14, 1 and 10.
+struct BoxMetrics {
+    int32_t box;
+    int32_t frame;
+    int32_t glyph;
+};
+constexpr BoxMetrics MetricsAt(double scale) {
+    const int32_t frame = plat::ScaledSize(1, scale);
+    return {plat::ScaledSize(BoxSize, scale), frame < 1 ? 1 : frame, plat::ScaledSize(GlyphSize, scale)};
+}
 }  // namespace Orbel
 
 // One frame of the shadow popup, a function of the shadow's alpha: the popup reaches `margin`
-// pixels beyond the box on every side, is `size` pixels square and shows at `opacity`.
+// pixels beyond the box on every side, is `size` pixels square and shows at `opacity`. At a
+// scale the margin and the box scale with it: 18 to 30 pixels at 1 are 36 to 60 at 2.
 struct ShadowFrame {
     int32_t margin;
     int32_t size;
     int32_t opacity;
 };
-constexpr ShadowFrame ShadowFrameFor(int32_t alpha) {
-    const int32_t margin = 980 / (2 * alpha);
-    return {margin, 2 * margin + Orbel::BoxSize, alpha - 55};
+constexpr ShadowFrame ShadowFrameFor(int32_t alpha, double scale = 1.0) {
+    const int32_t margin = plat::ScaledSize(980 / (2 * alpha), scale);
+    return {margin, 2 * margin + Orbel::MetricsAt(scale).box, alpha - 55};
 }
 
 // A self-painted check box that turns into a radio button when Radio is set: a framed,
@@ -207,6 +223,9 @@ public:
     // state into (0, Top, Width, Top + Height) of Canvas.
     void PaintCanvas(TCanvas* Canvas, int32_t Top, int32_t Width, int32_t Height);
     void Paint() override;
+    // The caption's font scales with the control; a running fade is dropped (its image has the
+    // old size) and the next paint shows the current look.
+    void ChangeScale(double to) override;
 
     // ---- states and input
     void Dispatch(TMessage& Message) override;
@@ -233,8 +252,10 @@ protected:
     void KeyUp(uint16_t& Key, TShiftState Shift) override;
 
 private:
-    // Where the box lies in the control: at the left edge, centred vertically.
+    // Where the box lies in the control: at the left edge, centred vertically, its size that of
+    // the program's scale.
     TRect BoxRect() const;
+    Orbel::BoxMetrics Metrics() const { return Orbel::MetricsAt(Scale()); }
     TColorsStyle* StyleFor(CheckState state) const;
     // Completes a press: the toggle, the events and the shadow, in the order `how` gives.
     enum class PressEnd { Pointer, Key };

@@ -10,6 +10,7 @@
 
 #include "Orbel/Orbel.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Resample.h"
 #include "support/HeadlessApp.h"
 
 namespace {
@@ -108,16 +109,22 @@ void BM_StyleDrawToCanvas14(benchmark::State& state) {
 }
 BENCHMARK(BM_StyleDrawToCanvas14);
 
-// A demo-like control on a headless form: 100 x 19, its four styles and font as the demo has them.
+// A demo-like control on a headless form: 100 x 19, its four styles and font as the demo has them,
+// all at the scale given in percent (the benchmark's argument; 100 when none): at 200 the control
+// is 200 x 38 device pixels with its caption at height -22.
 struct ControlBench {
     orbel_test::HeadlessApp app;
     TForm* form = new TForm(&app.app);
     TOrbel* orbel = new TOrbel(form);
+    double scale;
 
-    ControlBench() {
-        form->SetBounds(0, 0, 200, 60);
+    int32_t S(int32_t units) const { return plat::ScaledSize(units, scale); }
+
+    explicit ControlBench(const benchmark::State& state)
+        : app(state.range(0) / 100.0), scale(state.range(0) / 100.0) {
+        form->SetBounds(0, 0, S(200), S(60));
         orbel->SetParent(form);
-        orbel->SetBounds(10, 10, 100, 19);
+        orbel->SetBounds(S(10), S(10), S(100), S(19));
         TColorsStyle* styles[] = {orbel->NormalColors(), orbel->HoverColors(), orbel->DownColors(),
                                   orbel->DisabledColors()};
         for (size_t i = 0; i < 4; ++i) {
@@ -126,27 +133,28 @@ struct ControlBench {
             styles[i]->Gradient()->SetStoredString(kDemoTexts[i]);
         }
         orbel->Font()->SetName("Segoe UI");
-        orbel->Font()->SetHeight(-11);
+        orbel->Font()->SetHeight(S(-11));
         orbel->SetCaption("OrbelBox1");
         orbel->SetChecked(true);
         app.Show(form);
     }
 };
 
-// One Paint of the whole control (box, glyph, bands, caption), the glyph cache warm.
+// One Paint of the whole control (box, glyph, bands, caption), the glyph cache warm; at scale 1
+// and 2 (argument: percent).
 void BM_ControlPaint(benchmark::State& state) {
-    ControlBench bench;
+    ControlBench bench(state);
     bench.orbel->Paint();
     for (auto _ : state) {
         bench.orbel->Paint();
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_ControlPaint);
+BENCHMARK(BM_ControlPaint)->Arg(100)->Arg(200);
 
 // One tick of the hover fade: a 14 x 14 constant-opacity blend onto the control.
 void BM_HoverFadeTick(benchmark::State& state) {
-    ControlBench bench;
+    ControlBench bench(state);
     for (auto _ : state) {
         state.PauseTiming();
         bench.orbel->SetState(stNormal);
@@ -155,12 +163,12 @@ void BM_HoverFadeTick(benchmark::State& state) {
         bench.orbel->HoverTimerTimer(nullptr);
     }
 }
-BENCHMARK(BM_HoverFadeTick);
+BENCHMARK(BM_HoverFadeTick)->Arg(100)->Arg(200);
 
 // One frame of the shadow popup: the enlarged box rendered afresh and handed to the window
 // system with its position, size and opacity.
 void BM_ShadowFrame(benchmark::State& state) {
-    ControlBench bench;
+    ControlBench bench(state);
     bench.app.Backend->KeepFrames = false;
     bench.orbel->StartShadow();
     int32_t alpha = 245;
@@ -170,6 +178,6 @@ void BM_ShadowFrame(benchmark::State& state) {
     }
     bench.orbel->StopShadow();
 }
-BENCHMARK(BM_ShadowFrame);
+BENCHMARK(BM_ShadowFrame)->Arg(100)->Arg(200);
 
 }  // namespace

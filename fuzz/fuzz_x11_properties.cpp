@@ -1,18 +1,23 @@
 // Fuzz target for the X11 backend's property readers: the bytes make up replies as a hostile
 // client could leave them on the root window (any type, format, count and values), which are
-// read as _NET_WORKAREA and _NET_CURRENT_DESKTOP. The work area must lie on the screen, and
-// nothing may be read outside the reply.
+// read as _NET_WORKAREA and _NET_CURRENT_DESKTOP, and the rest as the resource database whose
+// Xft.dpi sets the scale. The work area must lie on the screen, a scale must be a quarter within
+// range, and nothing may be read outside the reply.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/backend/ScreenScale.h"
 #include "platform/backend/x11/XProperties.h"
 
 namespace {
 
 constexpr unsigned long kCardinal = 6;  // XA_CARDINAL
+constexpr unsigned long kString = 31;   // XA_STRING
 
 // Takes the next n bytes (fewer at the end), as a reader of a reply would.
 struct Input {
@@ -67,5 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (areaValues.size() > areas.reply.count) std::abort();
     const TRect area = plat::x11::WorkAreaOf(areaValues, desktopValues, screen);
     if (area.IsEmpty() || area.Intersect(screen) != area) std::abort();
+
+    // The rest is the resource database (RESOURCE_MANAGER): its Xft.dpi, if it gives a scale at
+    // all, gives one in quarters within the allowed range.
+    const plat::x11::PropertyReply resources{kString, 8, in.size, in.data};
+    const std::optional<std::string> text = plat::x11::TextOf(resources, kString);
+    if (!text || text->size() > in.size) std::abort();
+    if (const auto dpi = plat::FindResource(*text, "Xft.dpi")) {
+        if (const auto scale = plat::ParseDpiScale(*dpi)) {
+            if (*scale < plat::MinScale || *scale > plat::MaxScale || *scale * 4 != double(int(*scale * 4))) std::abort();
+        }
+    }
     return 0;
 }

@@ -9,7 +9,7 @@ packages=(
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libfribidi-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfltk1.3-dev
   clang libclang-rt-dev
-  xvfb xauth x11-utils xdotool imagemagick openbox
+  xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick openbox
   libsystemd-dev dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   fonts-dejavu-core fonts-liberation fonts-noto-core fonts-noto-cjk
 )

@@ -1,8 +1,9 @@
-// orbel-snapshot [--form FILE] --out FILE.png [--icon FILE.png]
+// orbel-snapshot [--form FILE] [--scale S] --out FILE.png [--icon FILE.png]
 //
 // Renders a form description headlessly and writes the form's client area to a PNG: the demo's
 // own description when no --form is given, else the description in FILE, whose root may be any
-// registered form class. --icon also writes the program's icon. An error in the description is
+// registered form class. --scale renders at scale S (as ORBEL_SCALE takes it; default 1).
+// --icon also writes the program's icon. An error in the description is
 // reported on standard error with exit status 1, and no picture is written.
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include "app/Unit1.h"
 #include "platform/backend/BackendChoice.h"
+#include "platform/backend/ScreenScale.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormReader.h"
@@ -23,7 +25,7 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: orbel-snapshot [--form FILE] --out FILE.png [--icon FILE.png]\n";
+    std::cerr << "usage: orbel-snapshot [--form FILE] [--scale S] --out FILE.png [--icon FILE.png]\n";
     return 2;
 }
 
@@ -70,10 +72,18 @@ TCustomForm* CreateForm(const std::string& formFile) {
 
 int main(int argc, char** argv) {
     std::string formFile, out, iconOut;
+    double scale = 1.0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--form" || arg == "--out" || arg == "--icon") && i + 1 < argc) {
             (arg == "--form" ? formFile : arg == "--out" ? out : iconOut) = argv[++i];
+        } else if (arg == "--scale" && i + 1 < argc) {
+            const auto parsed = plat::ParseScale(argv[++i]);
+            if (!parsed) {
+                std::cerr << "orbel-snapshot: bad scale \"" << argv[i] << "\" (a decimal such as 1.25 or 2, at most 8)\n";
+                return 2;
+            }
+            scale = *parsed;
         } else {
             return Usage();
         }
@@ -81,7 +91,7 @@ int main(int argc, char** argv) {
     if (out.empty() && iconOut.empty()) return Usage();
 
     try {
-        plat::InstallWindowSystem(plat::CreateHeadlessBackend());
+        plat::InstallWindowSystem(plat::CreateHeadlessBackend(scale));
         Application->Title = "orbel-snapshot";
         RegisterClasses({&TForm::StaticClassInfo(), &TForm1::StaticClassInfo(), &TOrbel::StaticClassInfo(),
                          &TGroupBox::StaticClassInfo()});

@@ -31,6 +31,7 @@ struct Event {
         FocusIn,        // the top-level window was activated (got the keyboard focus)
         FocusOut,       // ... and lost it
         Wake,           // nothing happened but the loop should look around (leave tracking)
+        ScaleChanged,   // the screen's scale changed (ScreenScale() gives the new one)
     };
     Type type = Type::Wake;
     WindowId window = 0;
@@ -89,6 +90,11 @@ public:
     virtual TRect DesktopRect() = 0;
     // Gives the keyboard focus to the top-level window.
     virtual void Activate(WindowId window) = 0;
+    // A new client size for a top-level window; a fixed-size window stays fixed at it.
+    virtual void ResizeWindow(WindowId window, int32_t clientWidth, int32_t clientHeight) = 0;
+    // Device pixels per 96-dpi unit, as the screen asks for it (ScreenScale.h): the X11 backend
+    // reads ORBEL_SCALE and Xft.dpi, the headless one takes what it is given.
+    virtual double ScreenScale() { return 1.0; }
 
     // Layered popups: top-level, above ordinary windows, never focused, no task-bar entry, and
     // transparent to the pointer. They show nothing until their first update.

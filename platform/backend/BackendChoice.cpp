@@ -20,6 +20,6 @@ std::unique_ptr<Backend> CreateDisplayBackend(std::string* why) {
 #endif
 }
 
-std::unique_ptr<Backend> CreateHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+std::unique_ptr<Backend> CreateHeadlessBackend(double scale) { return std::make_unique<HeadlessBackend>(scale); }
 
 }  // namespace plat

@@ -15,6 +15,6 @@ std::unique_ptr<Backend> ChooseBackend(std::string* why = nullptr);
 std::unique_ptr<Backend> CreateDisplayBackend(std::string* why = nullptr);
 // Windows as pixel buffers and a virtual clock: for drawing without a display (snapshots), and
 // what the window system runs on when nobody chose a backend.
-std::unique_ptr<Backend> CreateHeadlessBackend();
+std::unique_ptr<Backend> CreateHeadlessBackend(double scale = 1.0);
 
 }  // namespace plat

@@ -13,7 +13,8 @@ enum VirtualKey : uint16_t {
     VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35, VK_HOME = 36,
     VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46,
     // '0'..'9' are 48..57 and 'A'..'Z' are 65..90; F1..F12 are 112..123.
-    VK_F1 = 112,
+    VK_NUMPAD0 = 96, VK_ADD = 107, VK_SUBTRACT = 109, VK_F1 = 112,
+    VK_OEM_PLUS = 187, VK_OEM_MINUS = 189,  // the "=+" and "-_" keys of the main block
 };
 
 // Modifier and button bits of an event (the platform's shift state).

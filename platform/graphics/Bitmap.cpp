@@ -58,6 +58,11 @@ void TBitmap::SetSize(int32_t width, int32_t height) {
     FDC->ResetClip();
 }
 
+void TBitmap::SetImage(plat::Surface image) {
+    FSurface = std::move(image);
+    FDC->ResetClip();
+}
+
 void TBitmap::LoadFromResourceName(std::string_view name) {
     const plat::ResourceData data = plat::FindResource(name);
     if (data.empty()) throw EResNotFound(Format(SResNotFound, {name}));

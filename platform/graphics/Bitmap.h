@@ -44,6 +44,8 @@ public:
     // first) from the program's resource of that name. A missing or malformed resource raises
     // EResNotFound / EReadError and leaves the image as it was.
     void LoadFromResourceName(std::string_view name);
+    // Takes image as the bitmap's picture, size and pixels.
+    void SetImage(plat::Surface image);
 
 private:
     plat::Surface FSurface;

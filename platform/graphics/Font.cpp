@@ -1,5 +1,6 @@
 #include "platform/graphics/Font.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Exceptions.h"
@@ -11,6 +12,14 @@ void TFont::Assign(const TFont* Source) {
     FSpec = Source->FSpec;
     FColor = Source->FColor;
     PixelsPerInch = Source->PixelsPerInch;
+    FScale = Source->FScale;
+    FUnscaledHeight = Source->FUnscaledHeight;
+}
+
+void TFont::ChangeScale(double to) {
+    FScale = to;
+    const double height = std::clamp(FUnscaledHeight * to, -1e9, 1e9);
+    FSpec.Height = static_cast<int32_t>(std::lround(height));
 }
 
 int32_t TFont::Size() const {
@@ -18,7 +27,7 @@ int32_t TFont::Size() const {
 }
 
 void TFont::SetSize(int32_t points) {
-    FSpec.Height = -static_cast<int32_t>(std::lround(points * PixelsPerInch / 72.0));
+    SetHeight(-static_cast<int32_t>(std::lround(points * PixelsPerInch / 72.0)));
 }
 
 namespace {

@@ -40,7 +40,10 @@ public:
     const std::string& Name() const { return FSpec.Name; }
     void SetName(const std::string& v) { FSpec.Name = v; }
     int32_t Height() const { return FSpec.Height; }
-    void SetHeight(int32_t v) { FSpec.Height = v; }
+    void SetHeight(int32_t v) {
+        FSpec.Height = v;
+        FUnscaledHeight = v / FScale;
+    }
     // Size in points: -Height * 72 / PixelsPerInch, rounded (and the reverse for the writer).
     int32_t Size() const;
     void SetSize(int32_t points);
@@ -54,7 +57,13 @@ public:
 
     const TFontSpec& Attributes() const { return FSpec; }
 
+    // The font at another scale (device pixels per 96-dpi unit): its height becomes the height
+    // it has at scale 1 times `to`, rounded. Heights set meanwhile count at the current scale.
+    void ChangeScale(double to);
+
 private:
     TFontSpec FSpec;
+    double FScale = 1.0;
+    double FUnscaledHeight = FSpec.Height;
     TColor FColor = clWindowText;
 };

@@ -2,6 +2,7 @@
 #include "platform/ui/Controls.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Forms.h"
@@ -47,6 +48,10 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
     AWidth = clamp(FConstraints->ClampWidth(AWidth));
     AHeight = clamp(FConstraints->ClampHeight(AHeight));
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
+    if (!FScaling) {
+        const double scale = Has(csLoading) ? 1.0 : Scale();
+        FUnscaled = {ALeft / scale, ATop / scale, AWidth / scale, AHeight / scale};
+    }
     if (FParent && Showing()) FParent->Invalidate();  // uncover the old place
     FLeft = ALeft;
     FTop = ATop;
@@ -197,6 +202,40 @@ TPoint TControl::ClientToScreen(TPoint p) const {
     auto* form = dynamic_cast<const TWinControl*>(top);
     if (!form || !form->HandleAllocated()) return {p.X + origin.X, p.Y + origin.Y};
     return ::ClientToScreen(const_cast<TWinControl*>(form)->Handle(), {p.X + origin.X, p.Y + origin.Y});
+}
+
+// ---- Scale
+
+double TControl::Scale() const { return WS().Scale(); }
+
+namespace {
+// round(v * scale), kept within 32 bits; sizes that large are refused where they are used.
+int32_t Scaled(double v, double scale) {
+    return static_cast<int32_t>(std::lround(std::clamp(v * scale, -2147483648.0, 2147483647.0)));
+}
+}  // namespace
+
+void TControl::ChangeScale(double to) {
+    const UnscaledBounds u = FUnscaled;
+    FScaling = true;
+    try {
+        SetBounds(Scaled(u.left, to), Scaled(u.top, to), Scaled(u.width, to), Scaled(u.height, to));
+    } catch (...) {
+        FScaling = false;
+        throw;
+    }
+    FScaling = false;
+    FFont->ChangeScale(to);
+}
+
+void TWinControl::ChangeScale(double to) {
+    TControl::ChangeScale(to);
+    for (int i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(to);
+}
+
+TRect TControl::ScreenRect() const {
+    const TPoint origin = ClientToScreen({0, 0});
+    return {origin.X, origin.Y, origin.X + FWidth, origin.Y + FHeight};
 }
 
 bool TControl::MouseCapture() const {

@@ -226,6 +226,18 @@ public:
     bool MouseCapture() const;
     void SetMouseCapture(bool Value);
 
+    // ---- scale
+    // Device pixels per 96-dpi unit, one for the whole program (the window system's). Bounds and
+    // font heights are device pixels; while a description is read they are 96-dpi units, and the
+    // form scales them once it is read.
+    double Scale() const;
+    // Lays the control out at scale `to`: its bounds and its own font from the 96-dpi values
+    // they stand for (rounded each time from those, so zooming back and forth does not drift);
+    // windowed controls pass it on to their children.
+    virtual void ChangeScale(double to);
+    // Where the control lies on the screen, in device pixels.
+    TRect ScreenRect() const;
+
     // The control's own repaint: windowed controls repaint their window.
     virtual void Invalidate();
     void Repaint() { Invalidate(); }
@@ -276,6 +288,12 @@ private:
 
     TWinControl* FParent = nullptr;
     int32_t FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+    // The bounds in 96-dpi units, kept beside the device pixels so that every scale is worked
+    // out from them.
+    struct UnscaledBounds {
+        double left = 0, top = 0, width = 0, height = 0;
+    } FUnscaled;
+    bool FScaling = false;  // ChangeScale is setting the bounds: the 96-dpi ones stay
     bool FVisible = true;
     bool FEnabled = true;
     TColor FColor = clWindow;
@@ -351,6 +369,7 @@ public:
     LRESULT HandleWindowMessage(uint32_t Msg, WPARAM WParam, LPARAM LParam) override {
         return Perform(Msg, WParam, LParam);
     }
+    void ChangeScale(double to) override;
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
     // Kept for descriptions that bind them; the library raises none of them.

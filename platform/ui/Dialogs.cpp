@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/graphics/Resample.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
@@ -33,9 +34,13 @@ const TColor kTextAreaColor = RGB(255, 255, 255);
 const TColor kFooterColor = RGB(240, 240, 240);
 const TColor kTextColor = RGB(30, 30, 30);
 
+// The layout's sizes are 96-dpi units; the box is built at the program's scale.
+int32_t Px(int32_t units) { return plat::ScaledSize(units, WS().Scale()); }
+
 void SetDialogFont(TFont& font) {
     font.SetName("Segoe UI");
     font.SetHeight(-12);
+    font.ChangeScale(WS().Scale());
     font.SetColor(kTextColor);
 }
 
@@ -111,7 +116,8 @@ protected:
         canvas->Brush->Color = kTextAreaColor;
         canvas->FillRect(ClientRect());
         canvas->Font->Assign(Font());
-        TRect text{kPadding, kPadding, Width() - kPadding, Height() - kPadding};
+        const int32_t pad = plat::ScaledSize(kPadding, Scale());
+        TRect text{pad, pad, Width() - pad, Height() - pad};
         HDC dc = canvas->Handle();
         SetBkMode(dc, TRANSPARENT);
         DrawTextA(dc, Lines.c_str(), -1, &text, DT_NOPREFIX);
@@ -161,7 +167,9 @@ protected:
         canvas->Brush->Color = look.face;
         canvas->FillRect(ClientRect());
         canvas->Brush->Color = look.frame;
-        canvas->FrameRect(ClientRect());
+        const int32_t frame = std::max(1, plat::ScaledSize(1, Scale()));
+        for (int32_t ring = 0; ring < frame; ++ring)
+            canvas->FrameRect({ring, ring, Width() - ring, Height() - ring});
         canvas->Font->Assign(Font());
         TRect text = ClientRect();
         HDC dc = canvas->Handle();
@@ -201,22 +209,23 @@ public:
         SetText(title);
 
         FText = new TBoxText(this);
-        const std::vector<std::string> lines = WrapText(Font()->Attributes(), message, kMaxTextWidth);
+        const std::vector<std::string> lines = WrapText(Font()->Attributes(), message, Px(kMaxTextWidth));
         int32_t textWidth = 0;
         for (const std::string& line : lines) {
             textWidth = std::max(textWidth, plat::GetTextExtent(Font()->Attributes(), line).Width);
             FText->Lines += (&line == &lines.front() ? "" : "\n") + line;
         }
-        const int32_t width = std::max(textWidth + 2 * kPadding, kMinClientWidth);
+        const int32_t width = std::max(textWidth + 2 * Px(kPadding), Px(kMinClientWidth));
         const auto lineCount = static_cast<int32_t>(lines.size());
-        const int32_t textHeight = lineCount * plat::GetFontMetrics(Font()->Attributes()).Height + 2 * kPadding;
-        SetBounds(Left(), Top(), width, textHeight + kFooterHeight);
+        const int32_t textHeight = lineCount * plat::GetFontMetrics(Font()->Attributes()).Height + 2 * Px(kPadding);
+        SetBounds(Left(), Top(), width, textHeight + Px(kFooterHeight));
         FText->SetBounds(0, 0, width, textHeight);
         FText->SetParent(this);
 
         FButton = new TBoxButton(this);
         FButton->SetText("OK");
-        FButton->SetBounds(width - kFooterPadding - kButtonWidth, textHeight + kFooterPadding, kButtonWidth, kButtonHeight);
+        FButton->SetBounds(width - Px(kFooterPadding) - Px(kButtonWidth), textHeight + Px(kFooterPadding),
+                           Px(kButtonWidth), Px(kButtonHeight));
         FButton->SetParent(this);
         FButton->OnClick = TNotifyEvent(this, &TMessageForm::ButtonClick);
     }

@@ -5,11 +5,13 @@
 #include <cctype>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormReader.h"
 #include "platform/backend/BackendChoice.h"
 #include "platform/ui/PointerTracking.h"
+#include "platform/backend/ScreenScale.h"
 #include "platform/ui/WindowSystem.h"
 
 using plat::WS;
@@ -36,6 +38,10 @@ TPoint TCustomForm::ShowPosition() {
     return {desk.Left + (desk.Width() - Width()) / 2, desk.Top + (desk.Height() - Height()) / 2};
 }
 
+namespace {
+void RescaleForms(double scale);
+}  // namespace
+
 // A form's window is a top-level window of its own; its client area is the form's size.
 void TCustomForm::CreateWnd() {
     plat::WindowParams params;
@@ -51,6 +57,7 @@ void TCustomForm::CreateWnd() {
     params.className = Application ? Application->Title : std::string(ClassName());
     const TRect client{params.position.X, params.position.Y, params.position.X + Width(), params.position.Y + Height()};
     plat::HookPointerTracking();
+    WS().OnScaleChanged = RescaleForms;
     FHandle = WS().CreateTopLevel(this, std::string(ClassName()), params, client);
     Perform(WM_CREATE);
 }
@@ -102,6 +109,44 @@ plat::a11y::StateSet TCustomForm::AccessibleStates() const {
     if (HandleAllocated() && plat::HasWindowSystem() && WS().ActiveWindow() == FHandle) states |= asActive;
     return states;
 }
+
+// ---- Scale ------------------------------------------------------------------------------------
+
+void TCustomForm::Loaded() {
+    TWinControl::Loaded();
+    if (Scale() != 1.0) ChangeScale(Scale());
+}
+
+// A new scale lays out the form and every control on it; the form repaints as a whole.
+void TCustomForm::ChangeScale(double to) {
+    TWinControl::ChangeScale(to);
+    if (HandleAllocated()) WS().Invalidate(FHandle);
+}
+
+namespace {
+
+// Every form of the program follows a change of the scale at once.
+void RescaleForms(double scale) {
+    const std::vector<HWND> tops = WS().TopLevels();
+    for (HWND top : tops)
+        if (WS().IsWindow(top))
+            if (auto* form = dynamic_cast<TCustomForm*>(FindControl(top))) form->ChangeScale(scale);
+}
+
+// Ctrl with +, - or 0 (main block or keypad) zooms: +1, -1, or 0 for the screen's own scale.
+std::optional<int> ZoomKey(uint16_t key) {
+    switch (key) {
+    case plat::VK_OEM_PLUS:
+    case plat::VK_ADD: return +1;
+    case plat::VK_OEM_MINUS:
+    case plat::VK_SUBTRACT: return -1;
+    case '0':
+    case plat::VK_NUMPAD0: return 0;
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
 
 // The form's background is its erase; it paints nothing else of its own.
 void TCustomForm::Paint() {}
@@ -171,6 +216,12 @@ void TCustomForm::SelectNext(TWinControl* current, bool forward, bool checkTabSt
 // containers; the arrows move to the previous or next control within the same parent, wrapping
 // around, whatever its TabStop.
 bool TCustomForm::DialogKey(uint16_t key, TShiftState shift) {
+    if ((shift & plat::ssCtrl) && !(shift & plat::ssAlt)) {
+        const std::optional<int> zoom = ZoomKey(key);
+        if (!zoom) return false;
+        WS().SetScale(*zoom == 0 ? WS().ScreenScale() : plat::ZoomStep(WS().Scale(), *zoom));
+        return true;
+    }
     if (shift & (plat::ssCtrl | plat::ssAlt)) return false;
     TWinControl* current = FActiveControl && FActiveControl->Focused() ? FActiveControl : nullptr;
     switch (key) {

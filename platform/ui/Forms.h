@@ -36,6 +36,9 @@ public:
     bool KeyPreview = false;
 
     void SetText(const std::string& Value) override;
+    // A description is in 96-dpi units: once read, the form and its controls are scaled.
+    void Loaded() override;
+    void ChangeScale(double to) override;
 
     // Shows the window (positioned as Position says) and paints it.
     void Show();

@@ -36,7 +36,24 @@ void InstallWindowSystem(std::unique_ptr<Backend> backend) {
 
 void RemoveWindowSystem() { Instance().reset(); }
 
-WindowSystem::WindowSystem(std::unique_ptr<Backend> backend) : FBackend(std::move(backend)) {}
+WindowSystem::WindowSystem(std::unique_ptr<Backend> backend)
+    : FBackend(std::move(backend)), FScale(FBackend->ScreenScale()) {}
+
+// A layout that cannot be had at the new scale (a window beyond the surface limits) raises; the
+// program then goes back to the scale it had, laid out as before.
+void WindowSystem::SetScale(double scale) {
+    if (scale == FScale) return;
+    const double previous = FScale;
+    FScale = scale;
+    if (!OnScaleChanged) return;
+    try {
+        OnScaleChanged(scale);
+    } catch (...) {
+        FScale = previous;
+        OnScaleChanged(previous);
+        throw;
+    }
+}
 
 WindowSystem::~WindowSystem() {
     // Windows still open (a control that outlives the window system) lose their records only.
@@ -225,8 +242,10 @@ void WindowSystem::SetBounds(HWND w, const TRect& bounds) {
     if (!IsWindow(w)) return;
     if (w->parent && w->visible) Invalidate(w->parent);
     if (w->IsTopLevel()) {
+        const bool resized = bounds.Width() != w->bounds.Width() || bounds.Height() != w->bounds.Height();
         if (w->buffer) w->buffer->Resize(bounds.Width(), bounds.Height());  // refuses a size too large
         w->bounds = {w->bounds.Left, w->bounds.Top, w->bounds.Left + bounds.Width(), w->bounds.Top + bounds.Height()};
+        if (resized && w->native && !w->IsLayered()) FBackend->ResizeWindow(w->native, bounds.Width(), bounds.Height());
     } else {
         w->bounds = bounds;
     }
@@ -385,6 +404,7 @@ HWND WindowSystem::HitTest(HWND w, TPoint p) const {
 }
 
 void WindowSystem::HandleEvent(const Event& e) {
+    if (e.type == Event::Type::ScaleChanged) return SetScale(FBackend->ScreenScale());
     HWND top = RecordOfNative(e.window);
     if (!top) return;
     if (FModal && top != FModal && (e.type == Event::Type::ButtonPress || e.type == Event::Type::CloseRequest)) return;
@@ -412,7 +432,8 @@ void WindowSystem::HandleEvent(const Event& e) {
     case Event::Type::KeyUp: Key(e); break;
     case Event::Type::FocusIn: Activation(top, true); break;
     case Event::Type::FocusOut: Activation(top, false); break;
-    case Event::Type::Wake: break;
+    case Event::Type::Wake:
+    case Event::Type::ScaleChanged: break;  // handled above: it belongs to no window
     }
 }
 

@@ -143,6 +143,17 @@ public:
     std::function<void(HWND)> OnCloseRequest;
     // Runs first when the loop goes idle; the control layer tracks the pointer here.
     std::function<void()> OnIdle;
+
+    // ---- scale: device pixels per 96-dpi unit, one for the whole program
+    // The screen's scale when the window system was made, changed by SetScale (the user's zoom)
+    // and by the screen (ScaleChanged, a new Xft.dpi).
+    double Scale() const { return FScale; }
+    double ScreenScale() { return FBackend->ScreenScale(); }
+    // A new scale for the program; OnScaleChanged then lays out and repaints every form.
+    void SetScale(double scale);
+    std::function<void(double)> OnScaleChanged;
+    // The top-level windows, in the order they were made.
+    const std::vector<HWND>& TopLevels() const { return FTopLevels; }
     // While a modal window is up (the message box), the other top-level windows take no button
     // presses and no close requests.
     HWND ModalWindow() const { return FModal; }
@@ -165,6 +176,7 @@ private:
     void SetActive(HWND top);
 
     std::unique_ptr<Backend> FBackend;
+    double FScale = 1.0;
     std::set<HWND> FLive;
     std::vector<std::unique_ptr<WindowRecord>> FRecords;
     std::vector<HWND> FTopLevels;

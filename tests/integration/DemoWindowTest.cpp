@@ -39,7 +39,9 @@ TEST_F(DemoWindowTest, IsAFixedSizeWindowCentredOnTheScreenWithTitleAndIcon) {
     ASSERT_GE(icon.size(), 2u);
     EXPECT_EQ(icon[0], 32);
     EXPECT_EQ(icon[1], 32);
-    EXPECT_EQ(icon.size(), 2u + 32u * 32u);
+    ASSERT_EQ(icon.size(), 2u + 32u * 32u + 2u + 64u * 64u);  // at 32 and at 64 pixels
+    EXPECT_EQ(icon[2 + 32 * 32], 64);
+    EXPECT_EQ(icon[2 + 32 * 32 + 1], 64);
 }
 
 TEST_F(DemoWindowTest, ShowsTheEightBoxesInTheirStoredStates) {

@@ -5,6 +5,7 @@
 #include <X11/X.h>
 #include <X11/Xatom.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,30 @@ namespace {
 
 using plat::x11::CardinalsOf;
 using plat::x11::PropertyReply;
+using plat::x11::TextOf;
 using plat::x11::WorkAreaOf;
+
+TEST(X11Properties, ResourceTextIsCheckedForTypeAndFormatAndEndsAtNul) {
+    const char text[] = "Xft.dpi:\t192\n";
+    const char withNul[] = {'X', 'f', 't', '\0', 'Z'};
+    const long longs[] = {1, 2};
+    const struct {
+        const char* what;
+        PropertyReply reply;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"STRING/8", {XA_STRING, 8, sizeof text - 1, text}, std::string("Xft.dpi:\t192\n")},
+        {"empty", {XA_STRING, 8, 0, nullptr}, std::string()},
+        {"NUL inside", {XA_STRING, 8, sizeof withNul, withNul}, std::string("Xft")},
+        {"format 32", {XA_STRING, 32, 2, longs}, std::nullopt},
+        {"type CARDINAL", {XA_CARDINAL, 8, sizeof text - 1, text}, std::nullopt},
+        {"no data", {XA_STRING, 8, 4, nullptr}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(TextOf(c.reply, XA_STRING), c.expected);
+    }
+}
 
 TEST(X11Properties, CardinalsAreCheckedForTypeAndFormatAndReadUnsigned) {
     // Xlib sign-extends format-32 items into longs: 0xFFFFFFFF arrives as -1.

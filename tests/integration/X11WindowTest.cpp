@@ -83,12 +83,20 @@ TEST_F(X11WindowTest, FixedWindowTellsTheDesktopItsNameClassSizeAndIcon) {
     EXPECT_EQ(size.max_height, 200);
 
     const Property iconProperty = Read(window, "_NET_WM_ICON");
-    ASSERT_EQ(iconProperty.values.size(), 2u + 32 * 32);
+    // Offered at 32 and at 64 pixels (each pixel a 2 x 2 block) for scaled desktops.
+    ASSERT_EQ(iconProperty.values.size(), 2u + 32 * 32 + 2u + 64 * 64);
     EXPECT_EQ(iconProperty.values[0], 32);
     EXPECT_EQ(iconProperty.values[1], 32);
     for (int32_t y = 0; y < 32; ++y)
         for (int32_t x = 0; x < 32; ++x)
             ASSERT_EQ(uint32_t(iconProperty.values[2 + size_t(y) * 32 + size_t(x)]), icon.At(x, y)) << x << "," << y;
+    const size_t large = 2 + 32 * 32;
+    EXPECT_EQ(iconProperty.values[large], 64);
+    EXPECT_EQ(iconProperty.values[large + 1], 64);
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 0; x < 64; ++x)
+            ASSERT_EQ(uint32_t(iconProperty.values[large + 2 + size_t(y) * 64 + size_t(x)]), icon.At(x / 2, y / 2))
+                << x << "," << y;
 
     EXPECT_EQ(Read(window, "_NET_WM_PID").values, std::vector<long>{getpid()});
 }

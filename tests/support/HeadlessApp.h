@@ -21,8 +21,9 @@ namespace orbel_test {
 
 class HeadlessApp {
 public:
-    HeadlessApp() {
-        auto backend = std::make_unique<plat::HeadlessBackend>();
+    // scale: the screen's scale the headless backend reports (device pixels per 96-dpi unit).
+    explicit HeadlessApp(double scale = 1.0) {
+        auto backend = std::make_unique<plat::HeadlessBackend>(scale);
         Backend = backend.get();
         plat::InstallWindowSystem(std::move(backend));
         FSaved = Application;

@@ -56,6 +56,32 @@ TEST_F(SnapshotTool, RendersTheDemoWindowsClientArea) {
     EXPECT_EQ(picture.At(18, 9) & 0xFFFFFF, plat::ColorToPixel(14732975));
 }
 
+// --scale renders the description at that scale: every 96-dpi unit is `scale` pixels; a bad
+// scale is refused before anything is drawn.
+TEST_F(SnapshotTool, RendersAtTheScaleGiven) {
+    const struct {
+        const char* scale;
+        int status, width, height;
+    } cases[] = {{"2", 0, 584, 252}, {"1.5", 0, 438, 189}, {"1", 0, 292, 126}, {"0", 2, 0, 0}, {"x", 2, 0, 0},
+                 {"9", 2, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        const fs::path out = dir / "scaled.png";
+        fs::remove(out);
+        const ToolRun run = Snapshot(std::string("--scale ") + c.scale + " --out " + out.string());
+        ASSERT_EQ(run.status, c.status) << run.errors;
+        if (c.status != 0) {
+            EXPECT_FALSE(fs::exists(out));
+            EXPECT_NE(run.errors.find("scale"), std::string::npos) << run.errors;
+            continue;
+        }
+        plat::Surface picture;
+        ASSERT_TRUE(plat::ReadPng(out.string(), picture));
+        EXPECT_EQ(picture.Width(), c.width);
+        EXPECT_EQ(picture.Height(), c.height);
+    }
+}
+
 TEST_F(SnapshotTool, RendersAnyRegisteredFormClass) {
     const fs::path form = Write("plain.dfm",
                                 "object Plain: TForm\n  ClientWidth = 40\n  ClientHeight = 30\n  Color = clWhite\nend\n");

@@ -5,7 +5,7 @@
 
 namespace plat {
 
-HeadlessBackend::HeadlessBackend() = default;
+HeadlessBackend::HeadlessBackend(double scale) : FScale(scale) {}
 HeadlessBackend::~HeadlessBackend() = default;
 
 const HeadlessBackend::Window* HeadlessBackend::FindWindow(WindowId id) const {
@@ -81,6 +81,20 @@ TPoint HeadlessBackend::ClientOrigin(WindowId window) {
     if (auto it = FWindows.find(window); it != FWindows.end()) return it->second.params.position;
     if (auto it = FPopupRects.find(window); it != FPopupRects.end()) return {it->second.Left, it->second.Top};
     return {};
+}
+
+void HeadlessBackend::ResizeWindow(WindowId window, int32_t clientWidth, int32_t clientHeight) {
+    auto it = FWindows.find(window);
+    if (it == FWindows.end() || it->second.destroyed) return;
+    it->second.params.clientWidth = clientWidth;
+    it->second.params.clientHeight = clientHeight;
+}
+
+void HeadlessBackend::ChangeScreenScale(double scale) {
+    FScale = scale;
+    Event out;
+    out.type = Event::Type::ScaleChanged;
+    Inject(out);
 }
 
 void HeadlessBackend::Activate(WindowId window) {

@@ -12,7 +12,8 @@ namespace plat {
 
 class HeadlessBackend : public Backend {
 public:
-    HeadlessBackend();
+    // scale: the screen's scale this backend reports (device pixels per 96-dpi unit).
+    explicit HeadlessBackend(double scale = 1.0);
     ~HeadlessBackend() override;
 
     // ---- what was asked of it
@@ -54,6 +55,8 @@ public:
     void Advance(TimeMs ms) { FNow += ms; }
     bool HasPendingEvents() const { return !FQueue.empty(); }
     TRect Desktop{0, 0, 1280, 1024};
+    // The screen's scale changes while running (as a change of Xft.dpi would): ScaleChanged.
+    void ChangeScreenScale(double scale);
 
     // ---- Backend
     WindowId CreateWindow(const WindowParams& params) override;
@@ -64,6 +67,8 @@ public:
     TPoint ClientOrigin(WindowId window) override;
     TRect DesktopRect() override { return Desktop; }
     void Activate(WindowId window) override;
+    void ResizeWindow(WindowId window, int32_t clientWidth, int32_t clientHeight) override;
+    double ScreenScale() override { return FScale; }
     WindowId CreatePopup(const PopupParams& params) override;
     void UpdatePopup(WindowId popup, const Surface& image, const TRect& screenRect, uint8_t opacity) override;
     bool NextEvent(Event& out) override;
@@ -76,6 +81,7 @@ public:
     WindowId ActiveWindow() const { return FActive; }
 
 private:
+    double FScale;
     WindowId FNextId = 1;
     TimeMs FNow = 0;
     WindowId FActive = 0;

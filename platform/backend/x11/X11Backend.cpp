@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/backend/Backend.h"
+#include "platform/backend/ScreenScale.h"
 #include "platform/backend/x11/X11Input.h"
 #include "platform/backend/x11/X11Popup.h"
 #include "platform/backend/x11/X11TopLevel.h"
@@ -28,6 +29,11 @@ public:
         // A held key then gives repeated presses and one release, not release-press pairs.
         Bool supported = False;
         XkbSetDetectableAutoRepeat(FX->Dpy(), True, &supported);
+        const ScaleChoice choice = ChooseScreenScale(XResourceManagerString(FX->Dpy()));
+        FScale = choice.scale;
+        // Unless ORBEL_SCALE decided, a new Xft.dpi on the root window changes the scale.
+        FWatchResources = !choice.fromEnvironment;
+        if (FWatchResources) XSelectInput(FX->Dpy(), FX->Root(), PropertyChangeMask);
     }
 
     ~X11Backend() override {
@@ -69,6 +75,12 @@ public:
     TRect DesktopRect() override;
     void Activate(WindowId id) override;
 
+    void ResizeWindow(WindowId id, int32_t clientWidth, int32_t clientHeight) override {
+        if (auto* window = TopLevelOf(id)) window->Resize(clientWidth, clientHeight);
+    }
+
+    double ScreenScale() override { return FScale; }
+
     WindowId CreatePopup(const PopupParams& params) override {
         auto popup = std::make_unique<x11::Popup>(*FX, params);
         const WindowId id = popup->Handle();
@@ -107,6 +119,8 @@ private:
     std::map<WindowId, std::unique_ptr<x11::Popup>> FPopups;
     WindowId FPendingFocus = 0;    // to be focused as soon as it is mapped
     std::vector<pollfd> FPolled;
+    double FScale = 1.0;
+    bool FWatchResources = false;
 };
 
 // The work area of the current desktop as the window manager publishes it, else the screen.
@@ -155,6 +169,17 @@ bool X11Backend::NextEvent(Event& out) {
 
 bool X11Backend::Translate(const XEvent& event, Event& out) {
     const WindowId id = event.xany.window;
+    if (event.type == PropertyNotify && id == FX->Root()) {
+        if (!FWatchResources || event.xproperty.atom != XA_RESOURCE_MANAGER) return false;
+        const std::optional<std::string> database = FX->ResourceDatabase();
+        const double scale = ChooseScreenScale(nullptr, database ? database->c_str() : nullptr).scale;
+        if (scale == FScale) return false;
+        FScale = scale;
+        out = Event{};
+        out.type = Event::Type::ScaleChanged;
+        out.time = Now();
+        return true;
+    }
     if (!TopLevelOf(id)) return false;   // a popup, or a window destroyed meanwhile
     if (event.type == MapNotify) TopLevelOf(id)->Mapped();
     if (event.type == MapNotify && FPendingFocus == id) {

@@ -29,6 +29,11 @@ uint16_t VirtualKeyOf(KeySym sym) {
     case XK_Down: case XK_KP_Down: return VK_DOWN;
     case XK_Insert: case XK_KP_Insert: return VK_INSERT;
     case XK_Delete: case XK_KP_Delete: return VK_DELETE;
+    case XK_equal: case XK_plus: return VK_OEM_PLUS;
+    case XK_minus: case XK_underscore: return VK_OEM_MINUS;
+    case XK_KP_Add: return VK_ADD;
+    case XK_KP_Subtract: return VK_SUBTRACT;
+    case XK_KP_0: return VK_NUMPAD0;
     default: return 0;
     }
 }

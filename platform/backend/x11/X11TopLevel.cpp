@@ -44,6 +44,7 @@ TopLevel::TopLevel(XConnection& x, const WindowParams& params)
 
     SetTitle(params.title);
     SetClassAndProcess(params.className);
+    FFixedSize = params.fixedSize;
     SetSizeHints(params);
     SetMotifHints(params);
     if (params.icon) SetIcon(*params.icon);
@@ -208,14 +209,35 @@ void TopLevel::Mapped() {
     if (FX.GetCardinals(FWindow, FX.XAtoms().NetFrameExtents).size() == 4) CenterFrame(desktop);
 }
 
-// _NET_WM_ICON: width, height, then the straight ARGB pixels, one CARDINAL each.
+void TopLevel::Resize(int32_t clientWidth, int32_t clientHeight) {
+    if (FFixedSize) {
+        XSizeHints hints{};
+        long supplied = 0;
+        XGetWMNormalHints(FX.Dpy(), FWindow, &hints, &supplied);
+        hints.flags |= PMinSize | PMaxSize;
+        hints.min_width = hints.max_width = std::max(clientWidth, 1);
+        hints.min_height = hints.max_height = std::max(clientHeight, 1);
+        XSetWMNormalHints(FX.Dpy(), FWindow, &hints);
+    }
+    FClientWidth = clientWidth;
+    FClientHeight = clientHeight;
+    XResizeWindow(FX.Dpy(), FWindow, unsigned(std::max(clientWidth, 1)), unsigned(std::max(clientHeight, 1)));
+}
+
+// _NET_WM_ICON: width, height, then the straight ARGB pixels, one CARDINAL each; the image is
+// offered at its own size and at twice that (each pixel a 2 x 2 block) for scaled desktops.
 void TopLevel::SetIcon(const Surface& icon) {
-    if (icon.Width() <= 0 || icon.Height() <= 0) return;
+    const int32_t w = icon.Width(), h = icon.Height();
+    if (w <= 0 || h <= 0) return;
     std::vector<long> values;
-    values.reserve(2 + icon.Pixels().size());
-    values.push_back(icon.Width());
-    values.push_back(icon.Height());
+    values.reserve(4 + icon.Pixels().size() * 5);
+    values.push_back(w);
+    values.push_back(h);
     for (const Pixel p : icon.Pixels()) values.push_back(long(p));
+    values.push_back(2 * w);
+    values.push_back(2 * h);
+    for (int32_t y = 0; y < 2 * h; ++y)
+        for (int32_t x = 0; x < 2 * w; ++x) values.push_back(long(icon.At(x / 2, y / 2)));
     FX.SetCardinals(FWindow, FX.XAtoms().NetWmIcon, values);
 }
 

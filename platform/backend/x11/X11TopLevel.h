@@ -28,6 +28,8 @@ public:
     void Show(bool show, const TRect& desktop);
     void SetTitle(std::string_view title);
     void Present(const Surface& buffer, const TRect& area);
+    // A new client size; a fixed-size window's minimum and maximum move with it.
+    void Resize(int32_t clientWidth, int32_t clientHeight);
     TPoint ClientOrigin() const;
     bool Viewable() const;
 
@@ -51,6 +53,7 @@ private:
     ::Window FWindow = None;
     bool FCenterPending = false;
     int32_t FClientWidth = 0, FClientHeight = 0;
+    bool FFixedSize = false;
 };
 
 }  // namespace plat::x11

@@ -252,4 +252,21 @@ std::vector<uint32_t> XConnection::GetCardinals(::Window w, Atom property) {
     return values;
 }
 
+// A database larger than this is not read: the scale looks at one short entry of it.
+constexpr long kMaxResourceWords = 1 << 18;  // 1 MiB
+
+std::optional<std::string> XConnection::ResourceDatabase() {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::optional<std::string> text;
+    if (XGetWindowProperty(FDisplay, FRoot, XA_RESOURCE_MANAGER, 0, kMaxResourceWords, False, XA_STRING, &type,
+                           &format, &count, &remaining, &data) == Success)
+        text = TextOf({type, format, count, data}, XA_STRING);
+    if (data) XFree(data);
+    return text;
+}
+
 }  // namespace plat::x11

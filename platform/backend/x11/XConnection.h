@@ -94,6 +94,9 @@ public:
     void SetWmName(::Window w, std::string_view utf8);
     // A CARDINAL list, checked (XProperties.h); empty when the property is missing or not one.
     std::vector<uint32_t> GetCardinals(::Window w, Atom property);
+    // The resource database as the root window holds it now (RESOURCE_MANAGER), read up to a
+    // bound; none when the property is missing or not text.
+    std::optional<std::string> ResourceDatabase();
 
 private:
     explicit XConnection(Display* display);

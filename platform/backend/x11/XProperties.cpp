@@ -13,6 +13,14 @@ std::vector<uint32_t> CardinalsOf(const PropertyReply& reply, unsigned long card
     return values;
 }
 
+std::optional<std::string> TextOf(const PropertyReply& reply, unsigned long string) {
+    if (reply.type != string || reply.format != 8 || (!reply.data && reply.count > 0)) return std::nullopt;
+    const auto* bytes = static_cast<const char*>(reply.data);
+    std::string text(bytes, bytes + reply.count);
+    if (const size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+    return text;
+}
+
 TRect WorkAreaOf(std::span<const uint32_t> workAreas, std::span<const uint32_t> currentDesktop,
                  const TRect& screen) {
     // Without _NET_CURRENT_DESKTOP the first desktop's area is taken.

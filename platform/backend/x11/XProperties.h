@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/Types.h"
@@ -32,5 +33,9 @@ std::vector<uint32_t> CardinalsOf(const PropertyReply& reply, unsigned long card
 // no entry for the desktop, an empty area, or one that lies off the screen.
 TRect WorkAreaOf(std::span<const uint32_t> workAreas, std::span<const uint32_t> currentDesktop,
                  const TRect& screen);
+
+// The text of an 8-bit STRING property (`string` is that atom), such as the resource database
+// RESOURCE_MANAGER, up to its first NUL byte. None when the reply is of another type or format.
+std::optional<std::string> TextOf(const PropertyReply& reply, unsigned long string);
 
 }  // namespace plat::x11
