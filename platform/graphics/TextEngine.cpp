@@ -26,6 +26,7 @@
 #include <strings.h>
 
 #include "platform/graphics/Font.h"
+#include "platform/graphics/FontMatchCache.h"
 
 namespace plat::text {
 
@@ -182,36 +183,56 @@ private:
 
 struct Library {
     std::unique_ptr<std::remove_pointer_t<FT_Library>, FtLibraryDeleter> Ft;
-    std::unique_ptr<FcConfig, FcConfigDeleter> Config;
     std::unique_ptr<hb_buffer_t, HbBufferDeleter> Buffer;  // reused by every shaping call
     GlyphCache Glyphs;
     uint64_t NextFaceSerial = 1;
-    // fontconfig's sorted lists, by the pattern they were made for (its text form).
-    std::unordered_map<std::string, FontSetPtr> SortedSets;
+    // Matches of earlier runs; while they hold, fontconfig's configuration is never read.
+    FontMatchCache Matches{FontMatchCachePath(), static_cast<uint32_t>(FcGetVersion())};
 
     Library() {
         FT_Library lib = nullptr;
         if (FT_Init_FreeType(&lib) == 0) Ft.reset(lib);
-        Config.reset(FcInitLoadConfigAndFonts());
         Buffer.reset(hb_buffer_create());
     }
     ~Library() {
-        SortedSets.clear();  // before the configuration they belong to
+        FSortedSets.clear();  // before the configuration they belong to
+    }
+
+    // fontconfig's configuration and fonts, read on first use; null when they cannot be read.
+    FcConfig* Fontconfig() {
+        if (!FConfigRead) {
+            FConfigRead = true;
+            FConfig.reset(FcInitLoadConfigAndFonts());
+        }
+        return FConfig.get();
+    }
+    // What the configuration was read from, for the stamps of the matches it makes.
+    const std::vector<FileStamp>& Dependencies() {
+        if (FDependencies.empty() && Fontconfig()) FDependencies = FontconfigDependencies(Fontconfig());
+        return FDependencies;
     }
 
     // The fonts fontconfig sorts for pattern, best first, each adding characters the ones before
     // it lack; made once per pattern, when a font first needs a fallback.
     FcFontSet* SortedFor(FcPattern* pattern) {
-        if (!Config || !pattern) return nullptr;
+        FcConfig* cfg = Fontconfig();
+        if (!cfg || !pattern) return nullptr;
         FcChar8* text = FcNameUnparse(pattern);
         std::string key = text ? reinterpret_cast<const char*>(text) : "";
         FcStrFree(text);
-        auto it = SortedSets.find(key);
-        if (it != SortedSets.end()) return it->second.get();
+        auto it = FSortedSets.find(key);
+        if (it != FSortedSets.end()) return it->second.get();
         FcResult result = FcResultNoMatch;
-        FontSetPtr set(FcFontSort(Config.get(), pattern, FcTrue, nullptr, &result));
-        return SortedSets.emplace(std::move(key), std::move(set)).first->second.get();
+        FontSetPtr set(FcFontSort(cfg, pattern, FcTrue, nullptr, &result));
+        return FSortedSets.emplace(std::move(key), std::move(set)).first->second.get();
     }
+
+private:
+    std::unique_ptr<FcConfig, FcConfigDeleter> FConfig;
+    bool FConfigRead = false;
+    std::vector<FileStamp> FDependencies;
+    // fontconfig's sorted lists, by the pattern they were made for (its text form).
+    std::unordered_map<std::string, FontSetPtr> FSortedSets;
 };
 
 // ---- fontconfig matching ---------------------------------------------------------------------
@@ -223,7 +244,31 @@ struct MatchResult {
     int Index = 0;
     bool Embolden = false;
     std::optional<FT_Matrix> Matrix;
+    bool FromCache = false;
 };
+
+// The families asked for: the font's name, then its substitutes in order.
+std::vector<std::string_view> FamiliesOf(const TFontSpec& font) {
+    std::vector<std::string_view> families;
+    if (!font.Name.empty()) families.push_back(font.Name);
+    for (std::string_view sub : SubstituteFamilies(font.Name)) families.push_back(sub);
+    return families;
+}
+
+// The query behind a match, as the cache's key. The first part changes whenever the way a
+// query is built changes, so that matches of an older build are not reused.
+std::string MatchKey(std::span<const std::string_view> families, const TFontSpec& font) {
+    std::string key = "q1";
+    key += (font.Style & fsBold) ? " bold" : " regular";
+    key += (font.Style & fsItalic) ? " italic" : " roman";
+    key += " lang=";
+    key += CharsetLanguage(font.Charset);
+    for (std::string_view family : families) {
+        key += '\n';
+        key += family;
+    }
+    return key;
+}
 
 // The pattern for font attributes, completed by the configuration, ready to be matched.
 PatternPtr PatternFor(FcConfig* cfg, std::span<const std::string_view> families, const TFontSpec& font) {
@@ -243,6 +288,7 @@ PatternPtr PatternFor(FcConfig* cfg, std::span<const std::string_view> families,
     return pat;
 }
 
+// A fallback font as fontconfig prepared it (file, index, synthetic bold and slant).
 MatchResult ResultOf(FcPattern* match) {
     MatchResult out;
     FcChar8* file = nullptr;
@@ -259,19 +305,55 @@ MatchResult ResultOf(FcPattern* match) {
     return out;
 }
 
+MatchResult FromCached(const CachedMatch& c) {
+    MatchResult out{c.File, c.Index, c.Embolden, std::nullopt, true};
+    if (c.Matrix) out.Matrix = FT_Matrix{(*c.Matrix)[0], (*c.Matrix)[1], (*c.Matrix)[2], (*c.Matrix)[3]};
+    return out;
+}
+
 // The face for font attributes: the named family when it is installed, else its substitutes
-// in order, else whatever fontconfig considers closest. The pattern is kept for fallbacks.
-MatchResult MatchSpec(FcConfig* cfg, const TFontSpec& font, PatternPtr& pattern) {
-    if (!cfg) return {};
+// in order, else whatever fontconfig considers closest. The cache answers first unless told not
+// to; a match fontconfig makes is added to it.
+MatchResult MatchSpec(Library& lib, const TFontSpec& font, bool useCache) {
+    MatchResult out;
     // One match for the name and its substitutes in order: the named family wins when it is
     // installed, else the first substitute that is. (A match costs more than anything else here.)
-    std::vector<std::string_view> families;
-    if (!font.Name.empty()) families.push_back(font.Name);
-    for (std::string_view sub : SubstituteFamilies(font.Name)) families.push_back(sub);
-    pattern = PatternFor(cfg, families, font);
+    const std::vector<std::string_view> families = FamiliesOf(font);
+    std::string key = MatchKey(families, font);
+    if (useCache)
+        if (const CachedMatch* hit = lib.Matches.Find(key)) return FromCached(*hit);
+
+    FcConfig* cfg = lib.Fontconfig();
+    if (!cfg) return out;
+    PatternPtr pattern = PatternFor(cfg, families, font);
     FcResult result = FcResultNoMatch;
     PatternPtr match(FcFontMatch(cfg, pattern.get(), &result));
-    return ResultOf(match.get());
+    if (!match) return out;
+
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return out;
+    CachedMatch found;
+    found.File = reinterpret_cast<const char*>(file);
+    FcPatternGetInteger(match.get(), FC_INDEX, 0, &found.Index);
+    FcBool embolden = FcFalse;
+    if (FcPatternGetBool(match.get(), FC_EMBOLDEN, 0, &embolden) == FcResultMatch) found.Embolden = embolden;
+    bool keep = true;
+    FcMatrix* m = nullptr;
+    if (FcPatternGetMatrix(match.get(), FC_MATRIX, 0, &m) == FcResultMatch && m) {
+        // In FreeType's 16.16 fixed point; the cache keeps only the small factors a synthetic
+        // slant or condensing uses.
+        std::array<int32_t, 4> fixed{};
+        const double values[] = {m->xx, m->xy, m->yx, m->yy};
+        for (size_t i = 0; i < 4; ++i) {
+            keep = keep && std::abs(values[i]) <= 16.0;
+            fixed[i] = static_cast<int32_t>(std::lround(std::clamp(values[i], -32767.0, 32767.0) * 65536.0));
+        }
+        found.Matrix = fixed;
+    }
+    out = FromCached(found);
+    out.FromCache = false;
+    if (keep) lib.Matches.Add(std::move(key), std::move(found), lib.Dependencies());
+    return out;
 }
 
 }  // namespace
@@ -466,7 +548,8 @@ void ResolveLevels(std::span<const uint32_t> cps, std::vector<uint8_t>& out) {
 struct Font::Impl {
     Library* Lib = nullptr;
     std::vector<std::unique_ptr<Face>> Faces;  // 0: the matched face, then fallbacks as opened
-    PatternPtr Pattern;                        // what was matched; fallbacks are sorted for it
+    TFontSpec Spec;                            // what was asked for
+    PatternPtr Pattern;                        // made for the first fallback; its fonts are sorted for it
     int32_t Em = kDefaultEm;
     hb_language_t Language = HB_LANGUAGE_INVALID;
 
@@ -568,8 +651,8 @@ int32_t LineLayout::Width() const { return PixelWidth(Advance); }
 
 Font::Font(Library& lib, const TFontSpec& font) : FImpl(std::make_unique<Impl>()), FStyle(font.Style) {
     FImpl->Lib = &lib;
-    MatchResult match = MatchSpec(lib.Config.get(), font, FImpl->Pattern);
-    FFile = match.File;
+    FImpl->Spec = font;
+    MatchResult match = MatchSpec(lib, font, true);
     // The size and the line's metrics follow the matched face's design; without a face they
     // are estimated.
     bool sized = false;
@@ -580,7 +663,14 @@ Font::Font(Library& lib, const TFontSpec& font) : FImpl(std::make_unique<Impl>()
         FMetrics = LineMetricsFor(font.Height, FEm, design);
         return FEm;
     };
-    if (std::unique_ptr<Face> face = OpenFace(lib, match, size)) FImpl->Faces.push_back(std::move(face));
+    std::unique_ptr<Face> face = OpenFace(lib, match, size);
+    // A remembered face that no longer opens is matched afresh.
+    if (!face && match.FromCache) {
+        match = MatchSpec(lib, font, false);
+        face = OpenFace(lib, match, size);
+    }
+    FFile = match.File;
+    if (face) FImpl->Faces.push_back(std::move(face));
     else if (!sized) size(nullptr);
     FImpl->AsciiAdvance.fill(-1);
     std::string_view lang = CharsetLanguage(font.Charset);
@@ -599,6 +689,8 @@ uint16_t Font::Impl::FallbackFor(uint32_t cp) {
     if (auto it = FallbackOf.find(cp); it != FallbackOf.end()) return it->second;
     if (!SortedMade) {
         SortedMade = true;
+        // fontconfig is read only now: a line its first face covers never needs it.
+        if (FcConfig* cfg = Lib->Fontconfig()) Pattern = PatternFor(cfg, FamiliesOf(Spec), Spec);
         Sorted = Lib->SortedFor(Pattern.get());
         if (Sorted) Opened.assign(static_cast<size_t>(Sorted->nfont), 0);
     }
@@ -616,7 +708,7 @@ uint16_t Font::Impl::FallbackFor(uint32_t cp) {
             FcPatternGetBool(candidate, FC_SCALABLE, 0, &scalable);
             std::unique_ptr<Face> face;
             if (!colour && scalable && Faces.size() < UINT16_MAX) {
-                PatternPtr prepared(FcFontRenderPrepare(Lib->Config.get(), Pattern.get(), candidate));
+                PatternPtr prepared(FcFontRenderPrepare(Lib->Fontconfig(), Pattern.get(), candidate));
                 face = OpenFace(*Lib, ResultOf(prepared.get()), [this](FT_Face) { return Em; });
             }
             if (!face || (!Faces.empty() && face->File == Faces[0]->File)) {

@@ -5,7 +5,7 @@
 //
 // Sections: layout - the text area - the button - the form - ShowMessageBox
 #include <algorithm>
-#include <iostream>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -288,7 +288,8 @@ void ShowMessageBox(const std::string& title, const std::string& text) {
             if (form->Visible() && !ws.ProcessOne()) ws.WaitForWork();
         } catch (const std::exception& e) {
             // Not a second box over this one: the standard error only.
-            std::cerr << title << ": " << e.what() << std::endl;
+            const std::string line = title + ": " + e.what() + "\n";
+            std::fwrite(line.data(), 1, line.size(), stderr);
         }
     }
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <iostream>
+#include <cstdio>
 #include <optional>
 
 #include "platform/core/Exceptions.h"
@@ -327,7 +327,9 @@ void TApplication::HandleException(const std::exception& e) { ShowException(e); 
 void TApplication::ShowException(const std::exception& e) {
     auto* ours = dynamic_cast<const Exception*>(&e);
     const std::string text = ours ? ours->Message() : e.what();
-    std::cerr << Title << ": " << text << std::endl;
+    // stdio rather than iostreams: a program that never fails then never sets up the streams.
+    const std::string line = Title + ": " + text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
     if (ExceptionDisplay) ExceptionDisplay(Title, text);
     else ShowMessageBox(Title, text);
 }

@@ -10,8 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/graphics/FontMatchCache.h"
 #include "platform/graphics/Png.h"
 
 namespace fs = std::filesystem;
@@ -29,9 +32,9 @@ protected:
     void SetUp() override { fs::create_directories(dir); }
     void TearDown() override { fs::remove_all(dir); }
 
-    ToolRun Snapshot(const std::string& args) {
+    ToolRun Snapshot(const std::string& args, const std::string& environment = "") {
         const fs::path err = dir / "stderr.txt";
-        const std::string command = std::string(ORBEL_SNAPSHOT_PATH) + " " + args + " 2>" + err.string();
+        const std::string command = environment + " " + ORBEL_SNAPSHOT_PATH + " " + args + " 2>" + err.string();
         const int raw = std::system(command.c_str());
         std::ifstream in(err);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -161,6 +164,43 @@ TEST_F(SnapshotTool, SaysWhatIsWrongWithTheInput) {
         EXPECT_LT(run.errors.size(), 400u) << run.errors;
         EXPECT_FALSE(fs::exists(out));
     }
+}
+
+// The font matches remembered between runs change nothing that is drawn: a first run without
+// them, a run that uses them, and runs that find them spoiled, out of date or impossible to keep
+// all paint the same picture, and a spoiled or out-of-date file is made good again.
+TEST_F(SnapshotTool, RememberedFontMatchesDrawTheSamePicture) {
+    const fs::path cache = dir / "cache";
+    const fs::path matches = cache / "orbel" / "font-matches";
+    const auto picture = [&](const std::string& name, const std::string& cacheHome) {
+        const fs::path out = dir / name;
+        const ToolRun run = Snapshot("--out " + out.string(), "XDG_CACHE_HOME=" + cacheHome);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        plat::Surface s;
+        EXPECT_TRUE(plat::ReadPng(out.string(), s)) << name;
+        return std::vector<plat::Pixel>(s.Pixels().begin(), s.Pixels().end());
+    };
+
+    const std::vector<plat::Pixel> cold = picture("cold.png", cache.string());
+    ASSERT_FALSE(cold.empty());
+    const std::optional<plat::text::FontMatchData> written = plat::text::ReadFontMatchFile(matches.string());
+    ASSERT_TRUE(written.has_value()) << "the first run remembers its matches";
+    EXPECT_EQ(written->Matches.size(), 2u) << "one per font of the demo";
+    EXPECT_EQ(picture("warm.png", cache.string()), cold);
+
+    std::ofstream(matches, std::ios::trunc) << "orbel-font-matches 1\nfontconfig 1\nmatch x /etc/passwd\n";
+    EXPECT_EQ(picture("spoiled.png", cache.string()), cold);
+    EXPECT_TRUE(plat::text::ReadFontMatchFile(matches.string()).has_value()) << "a spoiled file is written again";
+
+    // Well formed, but a font folder has changed since: every match is made again.
+    plat::text::FontMatchData stale = *written;
+    for (plat::text::FileStamp& s : stale.Stamps)
+        if (s.Kind == plat::text::FileStamp::Role::FontDir && s.Exists) s.ModifiedNs -= 1;
+    ASSERT_TRUE(plat::text::WriteFontMatchFile(matches.string(), stale));
+    EXPECT_EQ(picture("stale.png", cache.string()), cold);
+    EXPECT_EQ(plat::text::ReadFontMatchFile(matches.string()), written) << "the stale file is replaced";
+
+    EXPECT_EQ(picture("nowhere.png", "/proc/no-such-folder"), cold) << "a cache that cannot be written";
 }
 
 }  // namespace

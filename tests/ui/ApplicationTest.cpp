@@ -2,6 +2,9 @@
 // shown and painted, and the run ends instead of waiting forever.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/core/Exceptions.h"
 #include "support/HeadlessApp.h"
 
 namespace {
@@ -28,6 +31,19 @@ TEST(ApplicationRun, OnTheHeadlessBackendShowsPaintsAndReturns) {
     const plat::Surface& screen = app.Screen(form);
     ASSERT_EQ(screen.Width(), 60);
     EXPECT_EQ(screen.At(30, 20) & 0xFFFFFF, plat::MakePixel(255, 255, 255));
+}
+
+// An error is shown, and also written to the standard error as "title: message", whole.
+TEST(ApplicationErrors, AreWrittenToTheStandardErrorAndShown) {
+    orbel_test::HeadlessApp app;
+    app.app.Title = "orbel-demo";
+    std::string shown;
+    app.app.ExceptionDisplay = [&](const std::string& title, const std::string& text) { shown = title + "|" + text; };
+    testing::internal::CaptureStderr();
+    app.app.ShowException(Exception(std::string("Line 3: bad \0value", 18)));
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written, std::string("orbel-demo: Line 3: bad \0value\n", 31));
+    EXPECT_EQ(shown, std::string("orbel-demo|Line 3: bad \0value", 29));
 }
 
 }  // namespace
