@@ -289,17 +289,19 @@ std::optional<FontMatchData> ParseFontMatches(std::string_view text) {
 
     // Every matched file was stamped as a font, and every stamped font lies in a stamped font
     // folder: the cache can only send the font loader to files fontconfig itself offered.
-    for (const auto& [key, m] : data.Matches) {
-        const bool stamped = std::any_of(data.Stamps.begin(), data.Stamps.end(), [&](const FileStamp& s) {
-            return s.Kind == FileStamp::Role::Font && s.Exists && s.Path == m.File;
-        });
-        if (!stamped) return std::nullopt;
+    std::set<std::string_view> fontFiles, fontDirs;
+    for (const FileStamp& s : data.Stamps) {
+        if (s.Kind == FileStamp::Role::Font && s.Exists) fontFiles.insert(s.Path);
+        if (s.Kind == FileStamp::Role::FontDir && s.Exists) fontDirs.insert(s.Path);
     }
+    for (const auto& [key, m] : data.Matches)
+        if (!fontFiles.contains(m.File)) return std::nullopt;
     for (const FileStamp& font : data.Stamps) {
         if (font.Kind != FileStamp::Role::Font) continue;
-        const bool inFolder = std::any_of(data.Stamps.begin(), data.Stamps.end(), [&](const FileStamp& s) {
-            return s.Kind == FileStamp::Role::FontDir && s.Exists && Inside(font.Path, s.Path);
-        });
+        bool inFolder = false;
+        for (size_t slash = font.Path.find('/', 1); slash != std::string::npos && !inFolder;
+             slash = font.Path.find('/', slash + 1))
+            inFolder = fontDirs.contains(std::string_view(font.Path).substr(0, slash));
         if (!inFolder) return std::nullopt;
     }
     return data;
