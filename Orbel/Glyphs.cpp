@@ -88,3 +88,10 @@ const plat::ResourceRegistration kCheckResource{"CHECK", {kCheckDib.data(), kChe
 const plat::ResourceRegistration kRadioResource{"RADIO", {kRadioDib.data(), kRadioDib.size()}};
 
 }  // namespace
+
+// The control refers to this, so the linker keeps this file, and with it the registrations above,
+// in every program that links the control.
+namespace Orbel {
+extern const int GlyphTable;
+const int GlyphTable = 2;
+}  // namespace Orbel

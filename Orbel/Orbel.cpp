@@ -8,6 +8,16 @@
 #include "platform/ui/PointerTracking.h"
 #include "platform/ui/WindowSystem.h"
 
+// The glyph table (Glyphs.cpp) registers the resources CHECK and RADIO when the program starts.
+// Referring to it here makes every program that links the control link the table as well, also
+// from the static library, where the linker leaves out an object file nothing refers to.
+namespace Orbel {
+extern const int GlyphTable;
+}  // namespace Orbel
+namespace {
+[[gnu::used]] const int* const kGlyphTableLink = &Orbel::GlyphTable;
+}  // namespace
+
 // ---- Construction -----------------------------------------------------------------------------
 
 TOrbel::TOrbel(TComponent* AOwner) : TCustomControl(AOwner) {

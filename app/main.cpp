@@ -1,8 +1,21 @@
 // The demo program "TOrbel Example": one fixed-size window with eight TOrbel controls.
+#include <cstring>
+#include <iostream>
+
 #include "app/Unit1.h"
 #include "platform/core/Exceptions.h"
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
+        (help ? std::cout : std::cerr)
+            << "usage: orbel-demo\n"
+               "\n"
+               "Shows the window \"TOrbel Example\": eight TOrbel check boxes and radio buttons.\n"
+               "\n"
+               "Environment: ORBEL_HEADLESS=1 shows and paints the window without a display and ends.\n";
+        return help ? 0 : 2;
+    }
     try {
         Application->Title = "orbel-demo";
         Application->Initialize();

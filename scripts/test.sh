@@ -13,6 +13,12 @@ cmake --preset default -G Ninja >/dev/null
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
 
+echo "== install, packages, examples built from outside the tree"
+bash scripts/install-test.sh build
+
+echo "== API reference (an undocumented public member of Orbel/Orbel.h fails)"
+cmake --build --preset default --target doc
+
 echo "== sanitizer build and test"
 cmake --preset asan -G Ninja >/dev/null
 cmake --build --preset asan -j "$jobs"

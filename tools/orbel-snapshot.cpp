@@ -5,9 +5,6 @@
 // registered form class. --scale renders at scale S (as ORBEL_SCALE takes it; default 1).
 // --icon also writes the program's icon. An error in the description is
 // reported on standard error with exit status 1, and no picture is written.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -24,38 +21,24 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: orbel-snapshot [--form FILE] [--scale S] --out FILE.png [--icon FILE.png]\n"
+    "\n"
+    "Renders a form without a display and writes its client area to a PNG.\n"
+    "\n"
+    "  --form FILE       the form description to render (its root: TForm, or the demo's TForm1);\n"
+    "                    without it, the demo's own form\n"
+    "  --scale S         render at scale S, a decimal such as 1.25 or 2 (at most 8; default 1)\n"
+    "  --out FILE.png    where the picture goes\n"
+    "  --icon FILE.png   also write the demo's 32 x 32 icon\n"
+    "  -h, --help        show this help\n"
+    "\n"
+    "Errors in the description are printed with the file and the line; no picture is written\n"
+    "and the status is 1.\n";
+
 int Usage() {
-    std::cerr << "usage: orbel-snapshot [--form FILE] [--scale S] --out FILE.png [--icon FILE.png]\n";
+    std::cerr << kUsage;
     return 2;
-}
-
-// Descriptions are small; a file larger than this (or an endless one such as /dev/zero) is refused
-// before it fills the memory.
-constexpr size_t kMaxFormFile = 64u << 20;
-
-std::string ReadFormFile(const std::string& path) {
-    auto fail = [&](int error) { return Exception("Cannot read " + path + ": " + std::strerror(error)); };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw fail(errno);
-    std::string text;
-    char block[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw fail(error);
-        }
-        if (got == 0) break;
-        if (text.size() + size_t(got) > kMaxFormFile) {
-            ::close(fd);
-            throw Exception("Cannot read " + path + ": larger than " + std::to_string(kMaxFormFile >> 20) + " MiB");
-        }
-        text.append(block, size_t(got));
-    }
-    ::close(fd);
-    return text;
 }
 
 TCustomForm* CreateForm(const std::string& formFile) {
@@ -64,8 +47,7 @@ TCustomForm* CreateForm(const std::string& formFile) {
         Application->CreateForm(form);
         return form;
     }
-    return static_cast<TCustomForm*>(
-        CreateComponentFromText(ReadFormFile(formFile), Application, &TCustomForm::StaticClassInfo()));
+    return static_cast<TCustomForm*>(ReadComponentFile(formFile, Application, &TCustomForm::StaticClassInfo()));
 }
 
 }  // namespace
@@ -75,6 +57,10 @@ int main(int argc, char** argv) {
     double scale = 1.0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
         if ((arg == "--form" || arg == "--out" || arg == "--icon") && i + 1 < argc) {
             (arg == "--form" ? formFile : arg == "--out" ? out : iconOut) = argv[++i];
         } else if (arg == "--scale" && i + 1 < argc) {

@@ -13,6 +13,11 @@
 // class of the same name raises EComponentError.
 void RegisterClass(const plat::ClassInfo& info);
 void RegisterClasses(std::initializer_list<const plat::ClassInfo*> classes);
+// The same for classes named as types: RegisterClasses<TMainForm, TOrbel>().
+template <class... Classes>
+void RegisterClasses() {
+    RegisterClasses({&Classes::StaticClassInfo()...});
+}
 // Forgets the class (and takes it off every palette page); unknown classes are ignored.
 void UnregisterClass(const plat::ClassInfo& info);
 

@@ -5,15 +5,21 @@
 //   2. Lexer           text -> tokens (identifiers, integers, strings, symbols)
 //   3. Parser          tokens -> a tree of objects and their assignments, checked for syntax
 //   4. Applier         the tree -> components: classes, creation order, values, Loaded
-//   5. Readers         ReadComponentText, ReadComponentRes, CreateComponentFromText
+//   5. Readers         ReadComponentText, ReadComponentRes, CreateComponentFromText,
+//                      ReadComponentFile
 //
 // The writer is in FormWriter.cpp.
 // Reading parses the whole text first, so a syntax fault is found before any component exists;
 // the applier then frees whatever it created if a value cannot be applied.
 #include "platform/core/FormReader.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <utility>
@@ -797,4 +803,46 @@ TComponent* CreateComponentFromText(std::string_view text, TComponent* owner, co
         throw;
     }
     return root;
+}
+
+namespace {
+
+// Descriptions are small; a larger file (or an endless one such as /dev/zero) is refused before
+// it fills the memory.
+constexpr size_t kMaxFileSize = 64u << 20;
+
+std::string ReadFileText(const std::string& path) {
+    auto fail = [&](const std::string& why) { return EReadError(path + ": cannot read: " + why); };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw fail(std::strerror(errno));
+    std::string text;
+    char block[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw fail(std::strerror(error));
+        }
+        if (got == 0) break;
+        if (text.size() + size_t(got) > kMaxFileSize) {
+            ::close(fd);
+            throw fail("larger than " + std::to_string(kMaxFileSize >> 20) + " MiB");
+        }
+        text.append(block, size_t(got));
+    }
+    ::close(fd);
+    return text;
+}
+
+}  // namespace
+
+TComponent* ReadComponentFile(const std::string& path, TComponent* owner, const plat::ClassInfo* rootClass) {
+    const std::string text = ReadFileText(path);
+    try {
+        return CreateComponentFromText(text, owner, rootClass);
+    } catch (const EReadError& e) {
+        throw EReadError(path + ": " + e.Message());
+    }
 }

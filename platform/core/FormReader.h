@@ -44,6 +44,13 @@ TComponent* CreateComponentFromText(std::string_view text, TComponent* owner,
 // constructor. Does nothing while CreateComponentFromText constructs that root.
 void ReadInheritedComponent(std::string_view resourceName, TComponent* root);
 
+// Reads the description in the file at `path` as CreateComponentFromText does. The root's class
+// and every class the file names must be registered (RegisterClasses). Every fault raises
+// EReadError whose message starts with the path, then the line and the property where there
+// are: "form.dfm: Line 12: Form1.Orbel1.Captoin: ..." or "form.dfm: cannot read: ...".
+// Files larger than 64 MiB are refused.
+TComponent* ReadComponentFile(const std::string& path, TComponent* owner, const plat::ClassInfo* rootClass = nullptr);
+
 // Writes the root and the components it owns, each nested under the object its
 // GetParentComponent names (under the root when none), with the values that differ from their
 // declared defaults, in publication order. Reading the text back gives the same values.

@@ -276,6 +276,12 @@ void TApplication::AddForm(TCustomForm* form) {
     form->HandleNeeded();
 }
 
+TCustomForm* TApplication::CreateFormFromFile(const std::string& path) {
+    auto* form = static_cast<TCustomForm*>(ReadComponentFile(path, this, &TCustomForm::StaticClassInfo()));
+    AddForm(form);
+    return form;
+}
+
 void TApplication::Run() {
     if (!FMainForm) return;
     WS().OnCloseRequest = [](HWND top) {

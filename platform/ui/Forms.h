@@ -111,6 +111,10 @@ public:
         Reference = new T(this);
         AddForm(Reference);
     }
+    // Creates a form from the description in a file (ReadComponentFile), owned by the
+    // application; the first becomes the main form. The root's class must be a registered form
+    // class (TForm, or the program's own). Errors raise EReadError naming the file and the line.
+    TCustomForm* CreateFormFromFile(const std::string& path);
     TCustomForm* MainForm() const { return FMainForm; }
 
     // Shows the main form and runs the message loop until it closes. On the headless backend it

@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,13 +52,21 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    void StartProgram(const std::string& path) {
+    void StartProgram(const std::string& path) { StartProgram(path, {}); }
+    // With arguments, and its standard error written to a file when one is named.
+    void StartProgram(const std::string& path, const std::vector<std::string>& args, const std::string& errors = {}) {
         Stop();
+        std::vector<char*> argv{const_cast<char*>(path.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const int errFd = errors.empty() ? -1 : open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         FPid = fork();
         if (FPid == 0) {
-            execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+            if (errFd >= 0) dup2(errFd, 2);
+            execv(path.c_str(), argv.data());
             _exit(127);
         }
+        if (errFd >= 0) close(errFd);
     }
     // Runs body in a forked copy of this process, which then exits with body's result.
     void StartFunction(const std::function<int()>& body) {

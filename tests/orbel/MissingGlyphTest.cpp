@@ -11,6 +11,13 @@
 #include "platform/ui/WindowSystem.h"
 #include "support/HeadlessApp.h"
 
+// The control refers to its glyph table; this program links an empty stand-in instead, so it
+// has no CHECK or RADIO resource.
+namespace Orbel {
+extern const int GlyphTable;
+const int GlyphTable = 0;
+}  // namespace Orbel
+
 namespace {
 
 using orbel_test::kSentinel;

@@ -1,0 +1,187 @@
+// The form viewer under Xvfb: it shows the description's form (title, client size, colour),
+// follows edits written in place and written by rename, prints a broken description's error
+// with the file and the line while the last good form stays, starts without a good file and
+// waits for one, and ends when its window is closed. The test polls the window through X.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ProgramProbe.h"
+
+namespace orbel_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Look {
+    std::string title;
+    int width, height;
+    Rgb colour;
+};
+
+// A form description of that look; `extra` goes inside the form's object.
+std::string FormText(const Look& look, const std::string& extra = "") {
+    std::ostringstream text;
+    // TColor is $00BBGGRR.
+    text << "object ViewForm: TForm\n"
+         << "  Caption = '" << look.title << "'\n"
+         << "  ClientWidth = " << look.width << "\n"
+         << "  ClientHeight = " << look.height << "\n"
+         << "  Color = " << (Blue(look.colour) << 16 | Green(look.colour) << 8 | Red(look.colour)) << "\n"
+         << extra << "end\n";
+    return text.str();
+}
+
+class ViewerTest : public XvfbTest {
+protected:
+    void SetUp() override {
+        XvfbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        probe = std::make_unique<Probe>();
+        ASSERT_NE(probe->Dpy(), nullptr);
+        dir = fs::temp_directory_path() / ("orbel-view-test-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        file = dir / "form.dfm";
+    }
+    void TearDown() override {
+        viewer.Stop();
+        fs::remove_all(dir);
+    }
+
+    void Start() { viewer.StartProgram(ORBEL_VIEW_PATH, {file.string()}, (dir / "stderr.txt").string()); }
+
+    // An editor that writes the file itself, and one that writes a new file and renames it over.
+    void WriteInPlace(const std::string& text) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    void WriteByRename(const std::string& text) {
+        const fs::path temp = dir / "form.dfm.new";
+        {
+            std::ofstream out(temp, std::ios::binary);
+            out << text;
+        }
+        fs::rename(temp, file);
+    }
+
+    std::string Errors() {
+        std::ifstream in(dir / "stderr.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // The viewer's windows with that title.
+    std::vector<Window> Named(const std::string& title) { return probe->ViewableNamed(title, viewer.Pid()); }
+
+    // Waits until the viewer shows exactly one window, with that look, painted in its colour.
+    void ExpectShows(const Look& look) {
+        Window shown = None;
+        const bool ok = WaitUntil([&] {
+            const auto windows = Named(look.title);
+            if (windows.size() != 1) return false;
+            shown = windows.front();
+            const Geometry g = probe->GeometryOf(shown);
+            const Image centre = probe->Read(shown, look.width / 2, look.height / 2, 1, 1);
+            return g.width == look.width && g.height == look.height && !centre.pixels.empty() &&
+                   centre.pixels[0] == look.colour;
+        }, milliseconds(5000));
+        ASSERT_TRUE(ok) << "no window '" << look.title << "' of " << look.width << " x " << look.height
+                        << "; stderr: " << Errors();
+        // The previous form's window has gone: only this one is left.
+        size_t windows = 0;
+        EXPECT_TRUE(WaitUntil([&] {
+            windows = 0;
+            for (Window w : probe->TopLevels())
+                if (probe->Viewable(w) && probe->Cardinals(w, "_NET_WM_PID") == std::vector<long>{long(viewer.Pid())})
+                    ++windows;
+            return windows == 1;
+        })) << windows << " windows of the viewer";
+        window = shown;
+    }
+
+    std::unique_ptr<Probe> probe;
+    ChildProcess viewer;
+    fs::path dir, file;
+    Window window = None;
+};
+
+const Look kFirst{"First form", 200, 100, RgbOf(200, 30, 30)};
+const Look kSecond{"Second form", 240, 130, RgbOf(30, 160, 40)};
+const Look kThird{"Third form \xE2\x80\xA2 renamed", 260, 90, RgbOf(20, 40, 190)};
+const Look kFourth{"Fourth form", 180, 150, RgbOf(230, 200, 40)};
+
+TEST_F(ViewerTest, FollowsEditsInPlaceAndByRenameAndKeepsTheLastGoodForm) {
+    WriteInPlace(FormText(kFirst));
+    Start();
+    ExpectShows(kFirst);
+
+    WriteInPlace(FormText(kSecond));
+    ExpectShows(kSecond);
+
+    // With a control on it, written the way many editors save.
+    WriteByRename(FormText(kThird, "  object Orbel1: TOrbel\n    Left = 10\n    Top = 10\n    Caption = 'On'\n    Checked = True\n  end\n"));
+    ExpectShows(kThird);
+
+    // Line 6 names a property the form does not have.
+    WriteInPlace(FormText({"Broken", 300, 300, RgbOf(0, 0, 0)}, "  Nonsense = 1\n"));
+    ASSERT_TRUE(WaitUntil([&] { return Errors().find("Nonsense") != std::string::npos; }))
+        << "no error printed; stderr: " << Errors();
+    const std::string errors = Errors();
+    EXPECT_NE(errors.find(file.string() + ": Line 6"), std::string::npos) << errors;
+    EXPECT_TRUE(viewer.Running());
+    EXPECT_TRUE(Named("Broken").empty());
+    ExpectShows(kThird);
+
+    // A description that does not parse at all, written by rename: the same.
+    WriteByRename("object ViewForm: TForm\n  Caption = 'unterminated\nend\n");
+    ASSERT_TRUE(WaitUntil([&] { return Errors().find(file.string() + ": Line 2") != std::string::npos; })) << Errors();
+    ExpectShows(kThird);
+
+    WriteInPlace(FormText(kFourth));
+    ExpectShows(kFourth);
+    EXPECT_TRUE(viewer.Running());
+
+    probe->RequestClose(window);
+    const auto status = viewer.WaitExit(milliseconds(5000));
+    ASSERT_TRUE(status.has_value()) << "the viewer did not end when its window was closed";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+// Started on a missing file, and then on a broken one, it says so and waits for a good one.
+TEST_F(ViewerTest, StartsWithoutAGoodFileAndWaitsForOne) {
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return Errors().find(file.string() + ": cannot read") != std::string::npos; }))
+        << Errors();
+    WriteInPlace("object ViewForm: TNoSuchForm\nend\n");
+    ASSERT_TRUE(WaitUntil([&] { return Errors().find("TNoSuchForm") != std::string::npos; })) << Errors();
+    EXPECT_TRUE(viewer.Running());
+    WriteByRename(FormText(kFirst));
+    ExpectShows(kFirst);
+}
+
+TEST(ViewerCommandLine, HelpAndUsage) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"--help"}, 0},
+        {{"-h"}, 0},
+        {{}, 2},
+        {{"a.dfm", "b.dfm"}, 2},
+        {{"--bogus"}, 2},
+    };
+    for (const auto& c : cases) {
+        ChildProcess tool;
+        tool.StartProgram(ORBEL_VIEW_PATH, c.args, "/dev/null");
+        const auto status = tool.WaitExit(milliseconds(5000));
+        ASSERT_TRUE(status.has_value());
+        EXPECT_TRUE(WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), c.status) << (c.args.empty() ? "(none)" : c.args.front());
+    }
+}
+
+}  // namespace
+}  // namespace orbel_test
