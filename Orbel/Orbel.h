@@ -49,8 +49,11 @@ public:
     // segment between neighbouring stops. Allocates nothing and changes nothing.
     void Draw(HDC DC, int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) const;
 
+    // True when the colours change from left to right, false for top to bottom.
     bool Horizontal() const { return FHorizontal; }
+    // The number of stops.
     uint32_t Count() const { return FCount; }
+    // Each stop's colour, and its position in thousandths of the extent (0 to 1000).
     std::span<const TColor> Colors() const { return FColors; }
     std::span<const uint32_t> Positions() const { return FPositions; }
 
@@ -75,8 +78,10 @@ public:
     TColorsStyle();
     ~TColorsStyle() override;
 
+    // The one-pixel outer frame's colour (clNone: none is drawn).
     TColor OuterColor() const { return FOuterColor; }
     void SetOuterColor(TColor Value);
+    // The one-pixel inner frame's colour, inside the outer one (clNone: none is drawn).
     TColor InnerColor() const { return FInnerColor; }
     void SetInnerColor(TColor Value);
     // The style owns its gradient for its whole life; the reference is never replaced.
@@ -93,7 +98,7 @@ public:
     void DrawToCanvas(TCanvas* Canvas, TRect& Rect, bool Inner, bool Outer, bool SkipCorners,
                       int32_t FrameWidth = 1);
 
-    TNotifyEvent OnChange;
+    TNotifyEvent OnChange;  // fired with the style as Sender after every change
 
 private:
     TColor FOuterColor = clNone;
@@ -135,10 +140,11 @@ constexpr BoxMetrics MetricsAt(double scale) {
 // pixels beyond the box on every side, is `size` pixels square and shows at `opacity`. At a
 // scale the margin and the box scale with it: 18 to 30 pixels at 1 are 36 to 60 at 2.
 struct ShadowFrame {
-    int32_t margin;
-    int32_t size;
-    int32_t opacity;
+    int32_t margin;   // how far the popup reaches beyond the box on every side
+    int32_t size;     // the popup's width and height
+    int32_t opacity;  // the popup's opacity, 0 to 255
 };
+// The frame for a shadow alpha between 55 and 255, at a scale (sizes in device pixels).
 constexpr ShadowFrame ShadowFrameFor(int32_t alpha, double scale = 1.0) {
     const int32_t margin = plat::ScaledSize(980 / (2 * alpha), scale);
     return {margin, 2 * margin + Orbel::MetricsAt(scale).box, alpha - 55};
@@ -153,20 +159,29 @@ class TOrbel : public TCustomControl {
 public:
     ORBEL_PUBLISHED(TOrbel)
 
+    // A control owned by AOwner (freed with it), unchecked, enabled, in the normal state; it
+    // shows once it has a parent.
     explicit TOrbel(TComponent* AOwner);
     ~TOrbel() override;
 
     // ---- properties
+    // The colour style of each state: normal, hover (the pointer is over it), down (a press is
+    // under way) and disabled. The control owns them; a change repaints it at once.
     TColorsStyle* NormalColors() const { return FNormalColors.get(); }
     TColorsStyle* HoverColors() const { return FHoverColors.get(); }
     TColorsStyle* DownColors() const { return FDownColors.get(); }
     TColorsStyle* DisabledColors() const { return FDisabledColors.get(); }
+    // Whether the glyph shows. Checking a radio control unchecks the checked radio controls of
+    // the same parent first; OnChange fires.
     bool Checked() const { return FChecked; }
     void SetChecked(bool Value);
+    // A radio button (radio glyph, grouped by parent) rather than a check box.
     bool Radio() const { return FRadio; }
     void SetRadio(bool Value);
+    // Whether the outer frame is drawn.
     bool ShowRect() const { return FShowRect; }
     void SetShowRect(bool Value);
+    // Whether the inner frame is drawn.
     bool ShowInnerRect() const { return FShowInnerRect; }
     void SetShowInnerRect(bool Value);
 
@@ -189,14 +204,15 @@ public:
     TNotifyEvent OnClick;
 
     // ---- events
-    TNotifyEvent OnMouseEnter;
-    TNotifyEvent OnMouseLeave;
-    TNotifyEvent OnMouseDown;
-    TNotifyEvent OnMouseUp;
-    TNotifyEvent OnKeyDown;
-    TNotifyEvent OnKeyUp;
-    TNotifyEvent OnStopShadow;
-    TNotifyEvent OnChange;
+    // Each fires with the control as Sender, and its handler may free the control.
+    TNotifyEvent OnMouseEnter;  // the pointer came over the control
+    TNotifyEvent OnMouseLeave;  // the pointer left it
+    TNotifyEvent OnMouseDown;   // a mouse button went down over it
+    TNotifyEvent OnMouseUp;     // a mouse button came up
+    TNotifyEvent OnKeyDown;     // a key went down while it has the focus
+    TNotifyEvent OnKeyUp;       // a key came up while it has the focus
+    TNotifyEvent OnStopShadow;  // the shadow popup after a press has ended
+    TNotifyEvent OnChange;      // Checked was set, or a press completed
 
     // ---- what assistive technology reads: a check box, or a radio button when Radio is set,
     // named by its caption as drawn; its one action "click" does what a click does.
@@ -207,12 +223,19 @@ public:
     bool DoAccessibleAction(int Index) override;
 
     // ---- what the animations and tests read
+    // The current visual state.
     CheckState State() const { return FState; }
+    // The hover fade's current opacity (5 to 90 while it runs).
     int32_t HoverAlpha() const { return FHoverAlpha; }
+    // The shadow's current alpha (255 down to 55 while it runs).
     int32_t ShadowAlpha() const { return FShadowAlpha; }
+    // The shadow popup's window while the shadow runs, else none.
     HWND ShadowWnd() const { return FShadowWnd; }
+    // The box image the hover fade blends in, while it runs.
     const TBitmap* HoverBitmap() const { return FHoverBitmap.get(); }
+    // The shadow popup's current image, while the shadow runs.
     const TBitmap* ShadowBitmap() const { return FShadowBitmap.get(); }
+    // The timers of the hover fade and of the shadow (10 ms each), owned by the control.
     TTimer* HoverTimer() const { return FHoverTimer; }
     TTimer* ShadowTimer() const { return FShadowTimer; }
 
@@ -228,26 +251,37 @@ public:
     void ChangeScale(double to) override;
 
     // ---- states and input
+    // Handles window creation, focus, pointer entry and leave; passes the rest to the base.
     void Dispatch(TMessage& Message) override;
+    // Changes the visual state: ends a running fade, then starts one into stHover or repaints.
     void SetState(CheckState Value);
+    // The window was (re)created: drops running animations, sets up the timers and the tab stop.
     void CheckCreate();
+    // The pointer came over the control (enabled: the hover state) and left it.
     void MouseEnter();
     void MouseLeave();
+    // The control got the keyboard focus (stFocused from stNormal) and lost it.
     void FocusEnter();
     void FocusLeave();
 
     // ---- animations
+    // The hover fade: starts from the current look, stops (dropping its image), and one tick.
     void StartHover();
     void StopHover();
     void HoverTimerTimer(TObject* Sender);
+    // The shadow popup: opens it at alpha 255, closes it (firing OnStopShadow), shows the frame
+    // for an alpha, and one tick (ten less alpha, closed below 55).
     void StartShadow();
     void StopShadow();
     void UpdateSWnd(int32_t Alpha);
     void ShadowTimerTimer(TObject* Sender);
 
 protected:
+    // A mouse button pressed over the enabled control focuses it and starts stDown; its release
+    // completes the press.
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // Space or Enter starts stDown; its release completes the press.
     void KeyDown(uint16_t& Key, TShiftState Shift) override;
     void KeyUp(uint16_t& Key, TShiftState Shift) override;
 
