@@ -7,9 +7,10 @@
 // screen; the viewer never ends because of a bad file. It ends when its window is closed.
 //
 // The file's folder is watched with inotify, so a rename over the file is seen as well as a
-// write; the inotify descriptor joins the application loop's wait, so the viewer sleeps while
-// nothing changes. With ORBEL_HEADLESS set it reads and paints the form once and ends: status 0
+// write; the inotify descriptor is a source of the application loop and joins its wait, so the
+// viewer sleeps while nothing changes. With ORBEL_HEADLESS set it reads and paints the form once and ends: status 0
 // when the description is good, 1 when it is not.
+#include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -17,7 +18,10 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Orbel/Orbel.h"
 #include "platform/core/ClassRegistry.h"
@@ -42,13 +46,13 @@ constexpr const char* kUsage =
     "Environment: ORBEL_HEADLESS=1 reads and paints the form without a display and ends\n"
     "(status 0: the description is good, 1: it is not).\n";
 
-class Viewer {
+class Viewer : public plat::LoopSource {
 public:
     explicit Viewer(std::filesystem::path file) : FFile(std::move(file)) {}
 
-    ~Viewer() {
+    ~Viewer() override {
         if (FNotify >= 0) {
-            plat::WS().UnwatchFile(FNotify);
+            plat::WS().RemoveSource(this);
             close(FNotify);
         }
     }
@@ -57,19 +61,19 @@ public:
 
     // Reads the file and shows its form in place of the one on screen; on an error prints it
     // and keeps what is shown. True when the file gave a form.
+    // The form has no owner, so the new one may have the same name as the one on screen.
     bool Load() {
-        TCustomForm* form = nullptr;
+        std::unique_ptr<TCustomForm> form;
         try {
-            form = static_cast<TCustomForm*>(
-                ReadComponentFile(FFile.string(), Application, &TCustomForm::StaticClassInfo()));
+            form.reset(static_cast<TCustomForm*>(
+                ReadComponentFile(FFile.string(), nullptr, &TCustomForm::StaticClassInfo())));
         } catch (const std::exception& e) {
             std::cerr << "orbel-view: " << e.what() << std::endl;
             return false;
         }
         // The new window goes up before the old one goes, so the screen is never empty.
         form->Show();
-        delete FForm;
-        FForm = form;
+        FForm = std::move(form);
         return true;
     }
 
@@ -80,8 +84,14 @@ public:
         const std::filesystem::path folder = FFile.has_parent_path() ? FFile.parent_path() : ".";
         if (inotify_add_watch(FNotify, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0)
             throw Exception("Cannot watch " + folder.string() + ": " + std::strerror(errno));
-        plat::WS().WatchFile(FNotify, [this] { Changed(); });
+        plat::WS().AddSource(this);
     }
+
+    // The loop waits on the inotify descriptor, with no deadline of its own.
+    void Prepare(std::vector<plat::WaitFd>& fds, std::optional<plat::TimeMs>&) override {
+        fds.push_back({FNotify, POLLIN, 0});
+    }
+    void Dispatch() override { Changed(); }
 
     bool Closed() const { return FClosed; }
     void WindowClosed(HWND top) {
@@ -107,7 +117,7 @@ private:
     }
 
     std::filesystem::path FFile;
-    TCustomForm* FForm = nullptr;  // owned by the application
+    std::unique_ptr<TCustomForm> FForm;
     int FNotify = -1;
     bool FClosed = false;
 };
