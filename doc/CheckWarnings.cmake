@@ -1,5 +1,6 @@
 # cmake -DLOG=warnings.log -DSTRICT=Orbel/Orbel.h -P CheckWarnings.cmake
 # Prints Doxygen's warnings; fails when one of them is about the STRICT header.
+cmake_minimum_required(VERSION 3.22)
 if(NOT EXISTS "${LOG}")
   return()
 endif()
