@@ -1,5 +1,7 @@
 #include "Orbel/Orbel.h"
 
+namespace orbel {
+
 TColorsStyle::TColorsStyle() : FGradient(std::make_unique<TCoolGradient>()) {
     FGradient->OnChange = TNotifyEvent(this, &TColorsStyle::OnChangedColors);
 }
@@ -68,3 +70,5 @@ const plat::ClassInfo& TColorsStyle::StaticClassInfo() {
         Event("OnChange", &TColorsStyle::OnChange));
     return info;
 }
+
+}  // namespace orbel

@@ -4,6 +4,8 @@
 
 #include "platform/core/Exceptions.h"
 
+namespace orbel {
+
 // ---- Stored text ------------------------------------------------------------------------------
 
 namespace {
@@ -180,3 +182,5 @@ const plat::ClassInfo& TCoolGradient::StaticClassInfo() {
         String("StoredString", &TCoolGradient::StoredString, &TCoolGradient::SetStoredString));
     return info;
 }
+
+}  // namespace orbel

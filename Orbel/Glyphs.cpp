@@ -9,6 +9,8 @@
 
 #include "platform/core/Resources.h"
 
+namespace orbel {
+
 namespace {
 
 using Rows = std::array<std::string_view, 10>;
@@ -95,3 +97,5 @@ namespace Orbel {
 extern const int GlyphTable;
 const int GlyphTable = 2;
 }  // namespace Orbel
+
+}  // namespace orbel

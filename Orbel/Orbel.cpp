@@ -8,6 +8,8 @@
 #include "platform/ui/PointerTracking.h"
 #include "platform/ui/WindowSystem.h"
 
+namespace orbel {
+
 // The glyph table (Glyphs.cpp) registers the resources CHECK and RADIO when the program starts.
 // Referring to it here makes every program that links the control link the table as well, also
 // from the static library, where the linker leaves out an object file nothing refers to.
@@ -403,7 +405,7 @@ void TOrbel::ShadowTimerTimer(TObject*) {
 // and gradient grow with it while the glyph stays over the box's own glyph.
 void TOrbel::UpdateSWnd(int32_t Alpha) {
     const ShadowFrame frame = ShadowFrameFor(Alpha, Scale());
-    const TPoint screen = ::ClientToScreen(Handle(), {0, 0});
+    const TPoint screen = orbel::ClientToScreen(Handle(), {0, 0});
     const TPoint position{screen.X - frame.margin, screen.Y + BoxRect().Top - frame.margin};
     const TSize size{frame.size, frame.size};
 
@@ -451,12 +453,12 @@ const plat::ClassInfo& TOrbel::StaticClassInfo() {
         Object("HoverColors", &TOrbel::HoverColors),
         Object("DownColors", &TOrbel::DownColors),
         Object("DisabledColors", &TOrbel::DisabledColors),
-        Bool("Enabled", &TOrbel::Enabled, &TOrbel::SetEnabled, true),
-        Bool("Checked", &TOrbel::Checked, &TOrbel::SetChecked, false),
-        Bool("Radio", &TOrbel::Radio, &TOrbel::SetRadio, false),
-        Bool("Visible", &TOrbel::Visible, &TOrbel::SetVisible, true),
-        Bool("ShowRect", &TOrbel::ShowRect, &TOrbel::SetShowRect, true),
-        Bool("ShowInnerRect", &TOrbel::ShowInnerRect, &TOrbel::SetShowInnerRect, true),
+        Boolean("Enabled", &TOrbel::Enabled, &TOrbel::SetEnabled, true),
+        Boolean("Checked", &TOrbel::Checked, &TOrbel::SetChecked, false),
+        Boolean("Radio", &TOrbel::Radio, &TOrbel::SetRadio, false),
+        Boolean("Visible", &TOrbel::Visible, &TOrbel::SetVisible, true),
+        Boolean("ShowRect", &TOrbel::ShowRect, &TOrbel::SetShowRect, true),
+        Boolean("ShowInnerRect", &TOrbel::ShowInnerRect, &TOrbel::SetShowInnerRect, true),
         String("Caption", &TOrbel::Caption, &TOrbel::SetCaption),
         Object("Font", &TOrbel::Font),
         Event("OnClick", &TOrbel::OnClick),
@@ -472,24 +474,24 @@ const plat::ClassInfo& TOrbel::StaticClassInfo() {
         // the control's own.
         Enum("Align", AlignIdents(), &TControl::Align, &TControl::SetAlign, alNone),
         Set("Anchors", AnchorIdents(), &TControl::Anchors, &TControl::SetAnchors, kDefaultAnchors),
-        Bool("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize, false),
+        Boolean("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize, false),
         StoredIf(Enum("BiDiMode", BiDiModeIdents(), &TControl::BiDiMode, &TControl::SetBiDiMode, bdLeftToRight),
                  &TControl::IsBiDiModeStored),
         StoredIf(Int("Color", &TControl::Color, &TControl::SetColor, clWindow, ColorIdents()), &TControl::IsColorStored),
         Object("Constraints", &TControl::Constraints),
-        Bool("UseDockManager", &TWinControl::UseDockManager, &TWinControl::SetUseDockManager, false),
-        Bool("DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite, false),
+        Boolean("UseDockManager", &TWinControl::UseDockManager, &TWinControl::SetUseDockManager, false),
+        Boolean("DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite, false),
         Int("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor, crDrag, CursorIdents()),
         Enum("DragKind", DragKindIdents(), &TControl::DragKind, &TControl::SetDragKind, dkDrag),
         Enum("DragMode", DragModeIdents(), &TControl::DragMode, &TControl::SetDragMode, dmManual),
-        Bool("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode, true),
-        Bool("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true),
-        Bool("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true),
-        Bool("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint, true),
+        Boolean("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode, true),
+        Boolean("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true),
+        Boolean("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true),
+        Boolean("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint, true),
         Component("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu),
-        StoredIf(Bool("ShowHint", &TControl::ShowHint, &TControl::SetShowHint, false), &TControl::IsShowHintStored),
+        StoredIf(Boolean("ShowHint", &TControl::ShowHint, &TControl::SetShowHint, false), &TControl::IsShowHintStored),
         Int("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder, -1),
-        Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false),
+        Boolean("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false),
         Event("OnCanResize", &TControl::OnCanResize),
         Event("OnConstrainedResize", &TControl::OnConstrainedResize),
         Event("OnContextPopup", &TControl::OnContextPopup),
@@ -510,3 +512,5 @@ const plat::ClassInfo& TOrbel::StaticClassInfo() {
         Event("OnUnDock", &TWinControl::OnUnDock));
     return info;
 }
+
+}  // namespace orbel

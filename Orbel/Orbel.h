@@ -18,6 +18,8 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Windows.h"
 
+namespace orbel {
+
 // ---- TCoolGradient ------------------------------------------------------------------------------
 
 // A multi-stop linear gradient, set as a whole through its stored text:
@@ -333,3 +335,5 @@ namespace Orbel {
 // Puts TOrbel on the component palette page "Samples".
 void Register();
 }  // namespace Orbel
+
+}  // namespace orbel

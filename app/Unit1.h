@@ -5,6 +5,8 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
+using namespace orbel;
+
 class TForm1 : public TForm {
 public:
     ORBEL_PUBLISHED(TForm1)

@@ -5,6 +5,8 @@
 #include "app/Unit1.h"
 #include "platform/core/Exceptions.h"
 
+using namespace orbel;
+
 int main(int argc, char** argv) {
     if (argc > 1) {
         const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;

@@ -5,6 +5,8 @@
 
 #include "platform/graphics/Gdi.h"
 
+using namespace orbel;
+
 namespace {
 
 constexpr int32_t kSide = 300;

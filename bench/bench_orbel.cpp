@@ -13,6 +13,8 @@
 #include "platform/graphics/Resample.h"
 #include "support/HeadlessApp.h"
 
+using namespace orbel;
+
 namespace {
 std::atomic<long> gAllocations{0};
 }

@@ -7,6 +7,8 @@
 #include "platform/graphics/Surface.h"
 #include "platform/graphics/Text.h"
 
+using namespace orbel;
+
 namespace {
 
 void DrawCaption(benchmark::State& state, const char* caption) {

@@ -30,6 +30,8 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/WindowSystem.h"
 
+using namespace orbel;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -20,6 +20,8 @@
 #include "platform/graphics/Surface.h"
 #include "platform/graphics/Text.h"
 
+using namespace orbel;
+
 namespace {
 
 void AppendUtf8(std::string& s, uint32_t cp) {

@@ -7,6 +7,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
+#include "Orbel/Using.h"  // the library's names without orbel::
 
 // Receives the controls' events; the form itself is a plain TForm from the file.
 class TChoices : public TComponent {

@@ -6,6 +6,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
+#include "Orbel/Using.h"  // the library's names without orbel::
 
 class TSettingsForm : public TForm {
 public:

@@ -8,6 +8,8 @@
 
 #include "platform/graphics/FontMatchCache.h"
 
+using namespace orbel;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::optional<plat::text::FontMatchData> parsed = plat::text::ParseFontMatches(text);

@@ -19,6 +19,8 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/WindowSystem.h"
 
+using namespace orbel;
+
 namespace {
 
 plat::HeadlessBackend* gScreen = nullptr;
@@ -47,7 +49,7 @@ void Inject(plat::Event::Type type, plat::WindowId window, TPoint at) {
     e.window = window;
     e.x = at.X;
     e.y = at.Y;
-    e.shift = type == plat::Event::Type::ButtonPress ? plat::ssLeft : 0;
+    e.shift = type == plat::Event::Type::ButtonDown ? plat::ssLeft : 0;
     gScreen->Inject(e);
 }
 
@@ -62,8 +64,8 @@ void ClickEachControl(TCustomForm& form) {
         }
     for (const TPoint& p : points) {
         Inject(plat::Event::Type::Motion, window, p);
-        Inject(plat::Event::Type::ButtonPress, window, p);
-        Inject(plat::Event::Type::ButtonRelease, window, p);
+        Inject(plat::Event::Type::ButtonDown, window, p);
+        Inject(plat::Event::Type::ButtonUp, window, p);
         Settle();
     }
     for (int tick = 0; tick < 60; ++tick) {

@@ -13,6 +13,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormReader.h"
 
+using namespace orbel;
+
 namespace {
 
 const plat::Ident kModes[] = {{"mdOff", 0}, {"mdOn", 1}, {"mdAuto", 2}};
@@ -65,7 +67,7 @@ const plat::ClassInfo& TFuzzItem::StaticClassInfo() {
     using namespace plat::publish;
     static const plat::ClassInfo info = plat::Creatable<TFuzzItem, TComponent>(
         Int("Number", &TFuzzItem::Number, 0, kColors),
-        Bool("Flag", &TFuzzItem::Flag, false),
+        Boolean("Flag", &TFuzzItem::Flag, false),
         String("Caption", &TFuzzItem::Caption),
         Enum("Mode", kModes, &TFuzzItem::Mode, 0),
         Set("Flags", kFlags, &TFuzzItem::Flags),

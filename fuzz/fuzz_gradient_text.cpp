@@ -8,6 +8,8 @@
 #include "Orbel/Orbel.h"
 #include "platform/core/Exceptions.h"
 
+using namespace orbel;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TCoolGradient gradient;
     try {

@@ -14,6 +14,8 @@
 #include "platform/backend/ScreenScale.h"
 #include "platform/backend/x11/XProperties.h"
 
+using namespace orbel;
+
 namespace {
 
 constexpr unsigned long kCardinal = 6;  // XA_CARDINAL

@@ -19,6 +19,8 @@
 #include "platform/graphics/Png.h"
 #include "platform/ui/WindowSystem.h"
 
+using namespace orbel;
+
 namespace {
 
 constexpr const char* kUsage =

@@ -31,6 +31,8 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/WindowSystem.h"
 
+using namespace orbel;
+
 namespace {
 
 constexpr const char* kUsage =

@@ -23,6 +23,8 @@
 
 #include "platform/a11y/BridgeApi.h"
 
+namespace orbel {
+
 namespace plat::a11y {
 
 namespace {
@@ -866,3 +868,5 @@ extern "C" __attribute__((visibility("default"))) Bridge* orbel_a11y_create_brid
 }
 
 }  // namespace plat::a11y
+
+}  // namespace orbel

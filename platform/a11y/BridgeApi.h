@@ -10,6 +10,8 @@
 
 #include "platform/ui/Accessibility.h"
 
+namespace orbel {
+
 namespace plat::a11y {
 
 // Objects are named by numbers the program gives out; a number is never reused, so a client
@@ -97,3 +99,5 @@ inline constexpr const char* kBridgeModuleName = "orbel-atspi.so";
 using CreateBridgeFn = Bridge* (*)(int apiVersion, Program* program, const BridgeOptions* options);
 
 }  // namespace plat::a11y
+
+}  // namespace orbel

@@ -12,6 +12,8 @@
 #include "platform/graphics/Surface.h"
 #include "platform/graphics/Types.h"
 
+namespace orbel {
+
 namespace plat {
 
 using WindowId = uint64_t;          // 0 is no window
@@ -19,16 +21,16 @@ using TimeMs = int64_t;             // monotonic milliseconds
 
 struct Event {
     enum class Type : uint8_t {
-        Expose,         // part of a window needs presenting again (area)
+        Exposed,        // part of a window needs presenting again (area)
         CloseRequest,   // the user or window manager asks to close a top-level window
-        ButtonPress,    // x, y (client), button, shift, time
-        ButtonRelease,
+        ButtonDown,     // x, y (client), button, shift, time
+        ButtonUp,
         Motion,         // the pointer is at x, y over window (also sent when it enters)
         PointerLeave,   // the pointer left window (for another window or another program)
         KeyDown,        // key, shift, repeat (auto-repeat of a held key)
         KeyUp,
-        FocusIn,        // the top-level window was activated (got the keyboard focus)
-        FocusOut,       // ... and lost it
+        FocusGained,    // the top-level window was activated (got the keyboard focus)
+        FocusLost,      // ... and lost it
         Wake,           // nothing happened but the loop should look around (leave tracking)
         ScaleChanged,   // the screen's scale changed (ScreenScale() gives the new one)
     };
@@ -128,3 +130,5 @@ public:
 std::unique_ptr<Backend> CreateX11Backend(std::string* why = nullptr);
 
 }  // namespace plat
+
+}  // namespace orbel

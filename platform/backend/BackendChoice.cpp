@@ -4,6 +4,8 @@
 
 #include "platform/backend/headless/HeadlessBackend.h"
 
+namespace orbel {
+
 namespace plat {
 
 std::unique_ptr<Backend> ChooseBackend(std::string* why) {
@@ -23,3 +25,5 @@ std::unique_ptr<Backend> CreateDisplayBackend(std::string* why) {
 std::unique_ptr<Backend> CreateHeadlessBackend(double scale) { return std::make_unique<HeadlessBackend>(scale); }
 
 }  // namespace plat
+
+}  // namespace orbel

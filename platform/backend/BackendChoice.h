@@ -6,6 +6,8 @@
 
 #include "platform/backend/Backend.h"
 
+namespace orbel {
+
 namespace plat {
 
 // The program's backend: the headless one when ORBEL_HEADLESS is set, else the desktop's
@@ -18,3 +20,5 @@ std::unique_ptr<Backend> CreateDisplayBackend(std::string* why = nullptr);
 std::unique_ptr<Backend> CreateHeadlessBackend(double scale = 1.0);
 
 }  // namespace plat
+
+}  // namespace orbel

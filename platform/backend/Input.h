@@ -5,6 +5,8 @@
 // see the backend interface. Depends on nothing.
 #include <cstdint>
 
+namespace orbel {
+
 namespace plat {
 
 // Virtual-key codes the backends deliver.
@@ -25,3 +27,5 @@ enum ShiftBit : uint32_t {
 enum class MouseButton : uint8_t { Left, Right, Middle };
 
 }  // namespace plat
+
+}  // namespace orbel

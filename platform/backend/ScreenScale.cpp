@@ -8,6 +8,8 @@
 #include <set>
 #include <algorithm>
 
+namespace orbel {
+
 namespace plat {
 
 namespace {
@@ -114,3 +116,5 @@ double ZoomStep(double current, int direction) {
 }
 
 }  // namespace plat
+
+}  // namespace orbel

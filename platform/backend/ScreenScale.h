@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace orbel {
+
 namespace plat {
 
 inline constexpr double MinScale = 0.25;
@@ -51,3 +53,5 @@ ScaleChoice ChooseScreenScale(const char* resources);
 double ZoomStep(double current, int direction);
 
 }  // namespace plat
+
+}  // namespace orbel

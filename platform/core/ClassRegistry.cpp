@@ -5,6 +5,8 @@
 
 #include "platform/core/Exceptions.h"
 
+namespace orbel {
+
 namespace {
 
 struct Page {
@@ -75,3 +77,5 @@ std::vector<std::string> PalettePages() {
     for (const Page& p : TheRegistry().pages) names.push_back(p.name);
     return names;
 }
+
+}  // namespace orbel

@@ -9,6 +9,8 @@
 
 #include "platform/core/Properties.h"
 
+namespace orbel {
+
 // Makes the class creatable by name. Registering the same class again does nothing; another
 // class of the same name raises EComponentError.
 void RegisterClass(const plat::ClassInfo& info);
@@ -30,3 +32,5 @@ void RegisterComponents(std::string_view page, std::initializer_list<const plat:
 std::vector<const plat::ClassInfo*> PaletteComponents(std::string_view page);
 // The palette pages, in the order they were first used.
 std::vector<std::string> PalettePages();
+
+}  // namespace orbel

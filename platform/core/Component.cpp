@@ -4,6 +4,8 @@
 
 #include "platform/core/Exceptions.h"
 
+namespace orbel {
+
 namespace {
 
 // A name as messages give it: a hostile one is cut short.
@@ -137,3 +139,5 @@ TComponent* TComponent::FindComponent(std::string_view name) const {
     auto found = FByName.find(NameKey(name));
     return found == FByName.end() ? nullptr : found->second;
 }
+
+}  // namespace orbel

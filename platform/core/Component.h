@@ -10,6 +10,8 @@
 
 #include "platform/core/Properties.h"
 
+namespace orbel {
+
 enum TComponentStateFlag : uint32_t {
     csLoading = 1u << 0,     // the form holding it is being read
     csReading = 1u << 1,     // its own stored values are being applied
@@ -88,3 +90,5 @@ private:
     TComponentState FComponentState = 0;
     std::shared_ptr<void> FLife = std::make_shared<char>();
 };
+
+}  // namespace orbel

@@ -1,5 +1,7 @@
 #include "platform/core/Exceptions.h"
 
+namespace orbel {
+
 std::string Format(std::string_view pattern, std::initializer_list<std::string_view> args) {
     std::string out;
     out.reserve(pattern.size() + 32);
@@ -14,3 +16,5 @@ std::string Format(std::string_view pattern, std::initializer_list<std::string_v
     }
     return out;
 }
+
+}  // namespace orbel

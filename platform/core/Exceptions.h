@@ -3,6 +3,8 @@
 #include <exception>
 #include <string>
 
+namespace orbel {
+
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : FMessage(std::move(message)) {}
@@ -41,3 +43,5 @@ inline constexpr const char* SResNotFound = "Resource %s not found";
 
 // Fills the %s places of a fixed message in order.
 std::string Format(std::string_view pattern, std::initializer_list<std::string_view> args);
+
+}  // namespace orbel

@@ -31,6 +31,8 @@
 #include "platform/core/Properties.h"
 #include "platform/core/Resources.h"
 
+namespace orbel {
+
 namespace {
 
 // Nested objects deeper than this are refused: each level is a recursion of the parser and the
@@ -846,3 +848,5 @@ TComponent* ReadComponentFile(const std::string& path, TComponent* owner, const 
         throw EReadError(path + ": " + e.Message());
     }
 }
+
+}  // namespace orbel

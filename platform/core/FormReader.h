@@ -24,6 +24,8 @@
 #include <string>
 #include <string_view>
 
+namespace orbel {
+
 class TComponent;
 namespace plat {
 struct ClassInfo;
@@ -55,3 +57,5 @@ TComponent* ReadComponentFile(const std::string& path, TComponent* owner, const 
 // GetParentComponent names (under the root when none), with the values that differ from their
 // declared defaults, in publication order. Reading the text back gives the same values.
 std::string WriteComponentText(TComponent* root);
+
+}  // namespace orbel

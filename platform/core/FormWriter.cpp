@@ -8,6 +8,8 @@
 #include "platform/core/FormReader.h"
 #include "platform/core/Properties.h"
 
+namespace orbel {
+
 namespace {
 
 // Member objects reached through Object properties (A.B.C...); deeper chains are refused, as a
@@ -181,3 +183,5 @@ std::string WriteComponentText(TComponent* root) {
     if (!root) throw EComponentError("Cannot write a nil component");
     return Writer(*root).Write();
 }
+
+}  // namespace orbel

@@ -9,6 +9,8 @@
 #include <string>
 #include <typeindex>
 
+namespace orbel {
+
 std::string_view TObject::ClassName() const {
     return typeid(*this) == typeid(TObject) ? StaticClassName() : plat::NativeClassName(typeid(*this));
 }
@@ -53,3 +55,5 @@ std::string_view NativeClassName(const std::type_info& type) {
 }
 
 }  // namespace plat
+
+}  // namespace orbel

@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <typeinfo>
 
+namespace orbel {
+
 struct TMessage {
     uint32_t Msg = 0;
     uintptr_t WParam = 0;
@@ -85,3 +87,5 @@ private:
     TObject* FData = nullptr;
     Method FCode = nullptr;
 };
+
+}  // namespace orbel

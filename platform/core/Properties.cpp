@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace orbel {
+
 namespace plat {
 
 bool SameText(std::string_view a, std::string_view b) {
@@ -56,3 +58,5 @@ bool ClassInfo::InheritsFrom(const ClassInfo& base) const {
 }
 
 }  // namespace plat
+
+}  // namespace orbel

@@ -15,6 +15,8 @@
 
 #include "platform/core/Object.h"
 
+namespace orbel {
+
 class TComponent;
 
 namespace plat {
@@ -99,7 +101,7 @@ bool SameText(std::string_view a, std::string_view b);
 // member pointers and the value's type from the reader (a getter or a data member) and the writer
 // (a setter or the same data member), so nothing is written twice:
 //
-//   Bool("Checked", &TOrbel::Checked, &TOrbel::SetChecked, false)
+//   Boolean("Checked", &TOrbel::Checked, &TOrbel::SetChecked, false)
 //   Enum("BorderStyle", kBorderStyleIdents, &TCustomForm::BorderStyle, bsSizeable)
 //   Field("Orbel1", &TForm1::Orbel1)
 //
@@ -194,11 +196,11 @@ PropInfo Int(std::string_view name, F field, std::optional<int64_t> def = std::n
 }
 
 template <Reader Get, Writer SetFn>
-PropInfo Bool(std::string_view name, Get get, SetFn set, std::optional<bool> def = std::nullopt) {
+PropInfo Boolean(std::string_view name, Get get, SetFn set, std::optional<bool> def = std::nullopt) {
     return detail::Ordinal(name, PropKind::Boolean, get, set, detail::BoolDefault(def), {});
 }
 template <DataMember F>
-PropInfo Bool(std::string_view name, F field, std::optional<bool> def = std::nullopt) {
+PropInfo Boolean(std::string_view name, F field, std::optional<bool> def = std::nullopt) {
     return detail::Ordinal(name, PropKind::Boolean, field, field, detail::BoolDefault(def), {});
 }
 
@@ -342,3 +344,5 @@ ClassInfo Creatable(Entries&&... entries) {
     ORBEL_CLASS_NAME(Name)                                                      \
     static const plat::ClassInfo& StaticClassInfo();                            \
     const plat::ClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
+
+}  // namespace orbel

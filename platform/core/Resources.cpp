@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace orbel {
+
 namespace plat {
 namespace {
 
@@ -37,3 +39,5 @@ ResourceData FindResource(std::string_view name) {
 }
 
 }  // namespace plat
+
+}  // namespace orbel

@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+namespace orbel {
+
 namespace plat {
 
 using ResourceData = std::span<const unsigned char>;
@@ -18,3 +20,5 @@ struct ResourceRegistration {
 ResourceData FindResource(std::string_view name);
 
 }  // namespace plat
+
+}  // namespace orbel

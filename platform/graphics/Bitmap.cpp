@@ -5,6 +5,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Resources.h"
 
+namespace orbel {
+
 namespace plat {
 namespace {
 
@@ -70,3 +72,5 @@ void TBitmap::LoadFromResourceName(std::string_view name) {
     FSurface = plat::DecodeDib32(data);
     FDC->ResetClip();
 }
+
+}  // namespace orbel

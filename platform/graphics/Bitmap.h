@@ -8,6 +8,8 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Surface.h"
 
+namespace orbel {
+
 namespace plat {
 
 // Decodes a header-less 32-bit device-independent bitmap: a BITMAPINFOHEADER (40 bytes or more,
@@ -52,3 +54,5 @@ private:
     std::unique_ptr<TDeviceContext> FDC;
     std::unique_ptr<TCanvas> FCanvas;
 };
+
+}  // namespace orbel

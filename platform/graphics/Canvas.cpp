@@ -1,5 +1,7 @@
 #include "platform/graphics/Canvas.h"
 
+namespace orbel {
+
 TCanvas::TCanvas(HDC dc)
     : FPen(std::make_unique<TPen>()),
       FBrush(std::make_unique<TBrush>()),
@@ -42,3 +44,5 @@ void TCanvas::LineTo(int32_t x, int32_t y) {
     FHandle->PenColor = Pen->Color;
     FHandle->LineTo(x, y);
 }
+
+}  // namespace orbel

@@ -8,6 +8,8 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Gdi.h"
 
+namespace orbel {
+
 class TPen : public TPersistent {
 public:
     ORBEL_CLASS_NAME(TPen)
@@ -51,3 +53,5 @@ public:
 private:
     HDC FHandle;
 };
+
+}  // namespace orbel

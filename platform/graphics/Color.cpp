@@ -4,6 +4,8 @@
 
 #include "platform/core/Properties.h"
 
+namespace orbel {
+
 namespace {
 
 using Table = std::array<uint32_t, COLOR_COUNT>;
@@ -127,3 +129,5 @@ void SetSysColor(int index, uint32_t rgb) {
 }
 
 void ResetSysColors() { SysColors() = kDefaultSysColors; }
+
+}  // namespace orbel

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+namespace orbel {
+
 using TColor = int32_t;
 
 inline constexpr TColor clNone = 0x1FFFFFFF;
@@ -101,3 +103,5 @@ inline constexpr uint8_t GetBValue(uint32_t c) { return static_cast<uint8_t>(c >
 inline constexpr TColor RGB(uint8_t r, uint8_t g, uint8_t b) {
     return static_cast<TColor>(r | (g << 8) | (b << 16));
 }
+
+}  // namespace orbel

@@ -5,6 +5,8 @@
 
 #include "platform/core/Exceptions.h"
 
+namespace orbel {
+
 TFont::TFont() = default;
 
 void TFont::Assign(const TFont* Source) {
@@ -47,3 +49,5 @@ const plat::ClassInfo& TFont::StaticClassInfo() {
         Set("Style", kFontStyleIdents, &TFont::Style, &TFont::SetStyle, 0));
     return info;
 }
+
+}  // namespace orbel

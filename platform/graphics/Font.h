@@ -7,6 +7,8 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Gdi.h"
 
+namespace orbel {
+
 enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = uint8_t;  // bits of TFontStyle
 
@@ -67,3 +69,5 @@ private:
     double FUnscaledHeight = FSpec.Height;
     TColor FColor = clWindowText;
 };
+
+}  // namespace orbel

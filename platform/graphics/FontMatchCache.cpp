@@ -23,6 +23,8 @@
 #include <cstring>
 #include <set>
 
+namespace orbel {
+
 namespace plat::text {
 
 // ---- stamps ----------------------------------------------------------------------------------
@@ -480,3 +482,5 @@ std::vector<FileStamp> FontconfigDependencies(FcConfig* config) {
 }
 
 }  // namespace plat::text
+
+}  // namespace orbel

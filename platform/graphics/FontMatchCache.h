@@ -18,7 +18,9 @@
 #include <utility>
 #include <vector>
 
-struct _FcConfig;
+struct _FcConfig;  // fontconfig's configuration
+
+namespace orbel {
 
 namespace plat::text {
 
@@ -103,3 +105,5 @@ private:
 };
 
 }  // namespace plat::text
+
+}  // namespace orbel

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <span>
 
+namespace orbel {
+
 using plat::Pixel;
 
 namespace {
@@ -318,3 +320,5 @@ int SetBkMode(HDC dc, int mode) {
     dc->BkMode = mode;
     return old;
 }
+
+}  // namespace orbel

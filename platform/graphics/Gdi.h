@@ -15,6 +15,8 @@
 #include "platform/graphics/Surface.h"
 #include "platform/graphics/Types.h"
 
+namespace orbel {
+
 using ULONG = uint32_t;
 using COLOR16 = uint16_t;
 
@@ -131,3 +133,5 @@ bool GdiGradientFill(HDC dc, const TRIVERTEX* vertices, ULONG nVertices, const v
 bool GdiAlphaBlend(HDC dest, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int32_t sx, int32_t sy,
                    int32_t sw, int32_t sh, BLENDFUNCTION blend);
 int SetBkMode(HDC dc, int mode);
+
+}  // namespace orbel

@@ -7,6 +7,8 @@
 #include <bit>
 #include <vector>
 
+namespace orbel {
+
 namespace plat {
 namespace {
 
@@ -76,3 +78,5 @@ bool ReadPng(const std::string& path, Surface& out) {
 }
 
 }  // namespace plat
+
+}  // namespace orbel

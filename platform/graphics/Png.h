@@ -5,6 +5,8 @@
 
 #include "platform/graphics/Surface.h"
 
+namespace orbel {
+
 namespace plat {
 
 bool WritePng(const Surface& surface, const std::string& path, bool withAlpha = false);
@@ -12,3 +14,5 @@ bool WritePng(const Surface& surface, const std::string& path, bool withAlpha = 
 bool ReadPng(const std::string& path, Surface& out);
 
 }  // namespace plat
+
+}  // namespace orbel

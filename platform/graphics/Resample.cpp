@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+namespace orbel {
+
 namespace plat {
 
 namespace {
@@ -78,3 +80,5 @@ Surface ScaleImage(const Surface& source, double scale) {
 }
 
 }  // namespace plat
+
+}  // namespace orbel

@@ -8,6 +8,8 @@
 
 #include "platform/graphics/Surface.h"
 
+namespace orbel {
+
 namespace plat {
 
 // round(n * scale), halves away from zero: the size of n 96-dpi units at that scale. Results
@@ -24,3 +26,5 @@ constexpr int32_t ScaledSize(int32_t n, double scale) {
 Surface ScaleImage(const Surface& source, double scale);
 
 }  // namespace plat
+
+}  // namespace orbel

@@ -5,6 +5,8 @@
 
 #include "platform/core/Exceptions.h"
 
+namespace orbel {
+
 namespace plat {
 
 void CheckSurfaceSize(std::string_view what, int64_t width, int64_t height) {
@@ -24,3 +26,5 @@ void Surface::Resize(int32_t width, int32_t height, Pixel fill) {
 }
 
 }  // namespace plat
+
+}  // namespace orbel

@@ -8,6 +8,8 @@
 
 #include "platform/graphics/Types.h"
 
+namespace orbel {
+
 namespace plat {
 
 using Pixel = uint32_t;
@@ -65,3 +67,5 @@ private:
 };
 
 }  // namespace plat
+
+}  // namespace orbel

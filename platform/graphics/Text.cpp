@@ -9,6 +9,8 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextEngine.h"
 
+namespace orbel {
+
 using plat::text::Font;
 using plat::text::GlyphImage;
 using plat::text::LineLayout;
@@ -283,3 +285,5 @@ std::string MatchedFontFile(const TFontSpec& font) {
 }
 
 }  // namespace plat
+
+}  // namespace orbel

@@ -6,6 +6,8 @@
 
 #include "platform/graphics/Gdi.h"
 
+namespace orbel {
+
 using UINT = uint32_t;
 
 inline constexpr UINT DT_LEFT = 0x0;
@@ -58,3 +60,5 @@ TextExtent GetTextExtent(HDC dc, std::string_view text);
 std::string MatchedFontFile(const TFontSpec& font);
 
 }  // namespace plat
+
+}  // namespace orbel

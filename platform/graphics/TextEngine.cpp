@@ -28,6 +28,8 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/FontMatchCache.h"
 
+namespace orbel {
+
 namespace plat::text {
 
 // ---- substitutes and languages ---------------------------------------------------------------
@@ -1009,3 +1011,5 @@ std::vector<LaidGlyph> LayOutLine(const TFontSpec& font, std::string_view text) 
 }
 
 }  // namespace plat::text
+
+}  // namespace orbel

@@ -20,6 +20,8 @@
 
 #include "platform/graphics/Gdi.h"
 
+namespace orbel {
+
 namespace plat::text {
 
 struct Library;  // FreeType, fontconfig and the shaping buffer, shared by every font
@@ -150,3 +152,5 @@ std::vector<std::string_view> SubstituteFamilies(std::string_view name);
 std::string_view CharsetLanguage(uint8_t charset);
 
 }  // namespace plat::text
+
+}  // namespace orbel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace orbel {
+
 struct TPoint {
     int32_t X = 0;
     int32_t Y = 0;
@@ -44,3 +46,5 @@ inline bool InflateRect(TRect* r, int32_t dx, int32_t dy) {
     r->Bottom += dy;
     return true;
 }
+
+}  // namespace orbel

@@ -19,6 +19,8 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
 
+namespace orbel {
+
 namespace plat::a11y {
 
 namespace detail {
@@ -420,3 +422,5 @@ void Stop() { TheHost().reset(); }
 bool Running() { return TheHost() && TheHost()->Attached(); }
 
 }  // namespace plat::a11y
+
+}  // namespace orbel

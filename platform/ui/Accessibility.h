@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace orbel {
+
 class TControl;
 
 namespace plat::a11y {
@@ -65,3 +67,5 @@ void Stop();
 bool Running();
 
 }  // namespace plat::a11y
+
+}  // namespace orbel

@@ -11,6 +11,8 @@
 #include "platform/a11y/BridgeApi.h"
 #include "platform/ui/WindowSystem.h"
 
+namespace orbel {
+
 class TCustomForm;
 
 namespace plat::a11y {
@@ -79,3 +81,5 @@ private:
 };
 
 }  // namespace plat::a11y
+
+}  // namespace orbel

@@ -8,6 +8,8 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
 
+namespace orbel {
+
 using plat::WS;
 
 // ---- TControl ---------------------------------------------------------------------------------
@@ -201,7 +203,7 @@ TPoint TControl::ClientToScreen(TPoint p) const {
     const TPoint origin = OriginInForm();
     auto* form = dynamic_cast<const TWinControl*>(top);
     if (!form || !form->HandleAllocated()) return {p.X + origin.X, p.Y + origin.Y};
-    return ::ClientToScreen(const_cast<TWinControl*>(form)->Handle(), {p.X + origin.X, p.Y + origin.Y});
+    return orbel::ClientToScreen(const_cast<TWinControl*>(form)->Handle(), {p.X + origin.X, p.Y + origin.Y});
 }
 
 // ---- Scale
@@ -246,8 +248,8 @@ bool TControl::MouseCapture() const {
 void TControl::SetMouseCapture(bool Value) {
     auto* self = dynamic_cast<TWinControl*>(this);
     if (!self) return;
-    if (Value) ::SetCapture(self->Handle());
-    else if (MouseCapture()) ::ReleaseCapture();
+    if (Value) orbel::SetCapture(self->Handle());
+    else if (MouseCapture()) orbel::ReleaseCapture();
 }
 
 void TControl::Invalidate() {
@@ -408,7 +410,7 @@ bool TWinControl::CanFocus() const {
 
 void TWinControl::SetFocus() {
     if (TCustomForm* form = GetParentForm(this)) form->FocusControl(this);
-    else ::SetFocus(Handle());
+    else orbel::SetFocus(Handle());
 }
 
 void TWinControl::WndProc(TMessage& Message) {
@@ -603,11 +605,11 @@ const plat::ClassInfo& TControl::StaticClassInfo() {
         Int("HelpContext", &TControl::HelpContext, &TControl::SetHelpContext, 0),
         String("Caption", &TControl::Caption, &TControl::SetText),
         StoredIf(Int("Color", &TControl::Color, &TControl::SetColor, clWindow, ColorIdents()), &TControl::IsColorStored),
-        Bool("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true),
+        Boolean("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true),
         StoredIf(Object("Font", &TControl::FontForWriting), &TControl::IsFontStored),
-        Bool("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true),
-        Bool("Enabled", &TControl::Enabled, &TControl::SetEnabled, true),
-        Bool("Visible", &TControl::Visible, &TControl::SetVisible, true),
+        Boolean("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true),
+        Boolean("Enabled", &TControl::Enabled, &TControl::SetEnabled, true),
+        Boolean("Visible", &TControl::Visible, &TControl::SetVisible, true),
         Event("OnClick", &TControl::OnClick),
         Event("OnDblClick", &TControl::OnDblClick),
         Event("OnMouseMove", &TControl::OnMouseMove),
@@ -619,7 +621,7 @@ const plat::ClassInfo& TWinControl::StaticClassInfo() {
     using namespace plat::publish;
     static const plat::ClassInfo info = plat::Published<TWinControl, TControl>(
         Int("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder, -1),
-        Bool("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false),
+        Boolean("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false),
         Event("OnEnter", &TWinControl::OnEnter),
         Event("OnExit", &TWinControl::OnExit));
     return info;
@@ -669,3 +671,5 @@ const plat::ClassInfo& TCustomControl::StaticClassInfo() {
     static const plat::ClassInfo info = plat::Published<TCustomControl, TWinControl>();
     return info;
 }
+
+}  // namespace orbel

@@ -17,6 +17,8 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Windows.h"
 
+namespace orbel {
+
 using TShiftState = uint32_t;  // bits of plat::ShiftBit
 using TMouseButton = plat::MouseButton;
 inline constexpr TMouseButton mbLeft = plat::MouseButton::Left;
@@ -438,3 +440,5 @@ private:
 TCustomForm* GetParentForm(const TControl* control);
 // The control that owns a window, or none (windows made by class, no window).
 TWinControl* FindControl(HWND window);
+
+}  // namespace orbel

@@ -16,6 +16,8 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
 
+namespace orbel {
+
 using plat::WS;
 
 namespace {
@@ -299,3 +301,5 @@ void ShowMessageBox(const std::string& title, const std::string& text) {
     if (ws.IsWindow(previousFocus)) ws.SetFocus(previousFocus);
     ws.Idle();
 }
+
+}  // namespace orbel

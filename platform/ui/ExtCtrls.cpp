@@ -4,6 +4,8 @@
 
 #include "platform/ui/WindowSystem.h"
 
+namespace orbel {
+
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {}
 
 TTimer::~TTimer() {
@@ -35,7 +37,9 @@ void TTimer::UpdateTimer() {
 const plat::ClassInfo& TTimer::StaticClassInfo() {
     using namespace plat::publish;
     static const plat::ClassInfo info = plat::Creatable<TTimer, TComponent>(
-        Bool("Enabled", &TTimer::Enabled, &TTimer::SetEnabled, true),
+        Boolean("Enabled", &TTimer::Enabled, &TTimer::SetEnabled, true),
         Int("Interval", &TTimer::Interval, &TTimer::SetInterval, 1000));
     return info;
 }
+
+}  // namespace orbel

@@ -4,6 +4,8 @@
 
 #include "platform/core/Component.h"
 
+namespace orbel {
+
 class TTimer : public TComponent {
 public:
     ORBEL_PUBLISHED(TTimer)
@@ -30,3 +32,5 @@ private:
     uint32_t FInterval = 1000;
     TNotifyEvent FOnTimer;
 };
+
+}  // namespace orbel

@@ -14,6 +14,8 @@
 #include "platform/backend/ScreenScale.h"
 #include "platform/ui/WindowSystem.h"
 
+namespace orbel {
+
 using plat::WS;
 
 // ---- TCustomForm ------------------------------------------------------------------------------
@@ -172,13 +174,13 @@ void TCustomForm::ControlDestroying(TWinControl* control) {
 }
 
 void TCustomForm::FocusControl(TWinControl* control) {
-    if (control && control->CanFocus()) ::SetFocus(control->Handle());
+    if (control && control->CanFocus()) orbel::SetFocus(control->Handle());
 }
 
 void TCustomForm::Activated(bool active) {
     if (!active) return;
-    if (FActiveControl && FActiveControl->CanFocus()) ::SetFocus(FActiveControl->Handle());
-    else ::SetFocus(Handle());
+    if (FActiveControl && FActiveControl->CanFocus()) orbel::SetFocus(FActiveControl->Handle());
+    else orbel::SetFocus(Handle());
 }
 
 namespace {
@@ -358,8 +360,8 @@ const plat::ClassInfo& TCustomForm::StaticClassInfo() {
         Enum("BorderStyle", kBorderStyleIdents, &TCustomForm::BorderStyle, bsSizeable),
         Int("ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight),
         Int("ClientWidth", &TCustomForm::ClientWidth, &TCustomForm::SetClientWidth),
-        Bool("KeyPreview", &TCustomForm::KeyPreview, false),
-        Bool("OldCreateOrder", &TCustomForm::OldCreateOrder),
+        Boolean("KeyPreview", &TCustomForm::KeyPreview, false),
+        Boolean("OldCreateOrder", &TCustomForm::OldCreateOrder),
         Enum("Position", kPositionIdents, &TCustomForm::Position, poDesigned),
         Int("PixelsPerInch", &TCustomForm::PixelsPerInch),
         Int("TextHeight", &TCustomForm::TextHeight),
@@ -376,3 +378,5 @@ const plat::ClassInfo& TApplication::StaticClassInfo() {
     static const plat::ClassInfo info = plat::Published<TApplication, TComponent>();
     return info;
 }
+
+}  // namespace orbel

@@ -9,6 +9,8 @@
 
 #include "platform/ui/Controls.h"
 
+namespace orbel {
+
 enum TPosition : uint8_t { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
                            poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
 enum TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -146,3 +148,5 @@ private:
 
 // The program's application object.
 extern TApplication* Application;
+
+}  // namespace orbel

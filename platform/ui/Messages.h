@@ -4,6 +4,8 @@
 
 #include "platform/core/Object.h"
 
+namespace orbel {
+
 enum : uint32_t {
     WM_NULL = 0x0000,
     WM_CREATE = 0x0001,
@@ -61,3 +63,5 @@ inline intptr_t MakeLParam(int32_t x, int32_t y) {
 }
 inline int32_t LParamX(intptr_t l) { return static_cast<int16_t>(l & 0xFFFF); }
 inline int32_t LParamY(intptr_t l) { return static_cast<int16_t>((l >> 16) & 0xFFFF); }
+
+}  // namespace orbel

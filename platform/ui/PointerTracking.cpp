@@ -6,6 +6,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/WindowSystem.h"
 
+namespace orbel {
+
 namespace plat {
 
 namespace {
@@ -77,3 +79,5 @@ TControl* MouseControl() {
 }
 
 }  // namespace plat
+
+}  // namespace orbel

@@ -4,6 +4,8 @@
 // previous control hears CM_MOUSELEAVE and the new one CM_MOUSEENTER. While a control holds the
 // capture, only that control hears them.
 
+
+namespace orbel {
 class TControl;
 
 namespace plat {
@@ -16,3 +18,5 @@ void HookPointerTracking();
 TControl* MouseControl();
 
 }  // namespace plat
+
+}  // namespace orbel

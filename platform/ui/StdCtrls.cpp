@@ -5,6 +5,8 @@
 #include "platform/graphics/Resample.h"
 #include "platform/graphics/Text.h"
 
+namespace orbel {
+
 TGroupBox::TGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {
     ControlStyle |= csAcceptsControls;
 }
@@ -41,3 +43,5 @@ const plat::ClassInfo& TGroupBox::StaticClassInfo() {
     static const plat::ClassInfo info = plat::Creatable<TGroupBox, TCustomControl>();
     return info;
 }
+
+}  // namespace orbel

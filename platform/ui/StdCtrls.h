@@ -2,6 +2,8 @@
 // TGroupBox: a captioned frame that holds other controls.
 #include "platform/ui/Controls.h"
 
+namespace orbel {
+
 class TGroupBox : public TCustomControl {
 public:
     ORBEL_PUBLISHED(TGroupBox)
@@ -14,3 +16,5 @@ public:
 protected:
     void Paint() override;
 };
+
+}  // namespace orbel

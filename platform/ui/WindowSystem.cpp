@@ -7,6 +7,8 @@
 
 #include "platform/backend/BackendChoice.h"
 
+namespace orbel {
+
 namespace plat {
 
 // ---- The instance -----------------------------------------------------------------------------
@@ -407,9 +409,9 @@ void WindowSystem::HandleEvent(const Event& e) {
     if (e.type == Event::Type::ScaleChanged) return SetScale(FBackend->ScreenScale());
     HWND top = RecordOfNative(e.window);
     if (!top) return;
-    if (FModal && top != FModal && (e.type == Event::Type::ButtonPress || e.type == Event::Type::CloseRequest)) return;
+    if (FModal && top != FModal && (e.type == Event::Type::ButtonDown || e.type == Event::Type::CloseRequest)) return;
     switch (e.type) {
-    case Event::Type::Expose:
+    case Event::Type::Exposed:
         top->dirty = top->dirty.Union(e.area.Intersect(top->buffer ? top->buffer->Bounds() : TRect{}));
         break;
     case Event::Type::CloseRequest:
@@ -426,12 +428,12 @@ void WindowSystem::HandleEvent(const Event& e) {
         if (FPointerTop == top) FPointerTop = nullptr;
         PointerMoved(nullptr, {});
         break;
-    case Event::Type::ButtonPress:
-    case Event::Type::ButtonRelease: PointerButton(e); break;
+    case Event::Type::ButtonDown:
+    case Event::Type::ButtonUp: PointerButton(e); break;
     case Event::Type::KeyDown:
     case Event::Type::KeyUp: Key(e); break;
-    case Event::Type::FocusIn: Activation(top, true); break;
-    case Event::Type::FocusOut: Activation(top, false); break;
+    case Event::Type::FocusGained: Activation(top, true); break;
+    case Event::Type::FocusLost: Activation(top, false); break;
     case Event::Type::Wake:
     case Event::Type::ScaleChanged: break;  // handled above: it belongs to no window
     }
@@ -464,7 +466,7 @@ void WindowSystem::PointerButton(const Event& e) {
     const TPoint o = OriginInTopLevel(target);
     const LPARAM at = MakeLParam(p.X - o.X, p.Y - o.Y);
     const int b = static_cast<int>(e.button);  // 0 left, 1 right, 2 middle
-    if (e.type == Event::Type::ButtonPress) {
+    if (e.type == Event::Type::ButtonDown) {
         const bool isDouble = FLastPress.window == target && FLastPress.button == e.button && !FLastPress.wasDouble &&
                               e.time - FLastPress.time <= kDoubleClickTime &&
                               std::abs(p.X - FLastPress.pos.X) <= kDoubleClickDistance &&
@@ -582,3 +584,5 @@ void WindowSystem::AddSource(LoopSource* source) {
 void WindowSystem::RemoveSource(LoopSource* source) { std::erase(FSources, source); }
 
 }  // namespace plat
+
+}  // namespace orbel

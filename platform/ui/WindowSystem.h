@@ -20,6 +20,8 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Windows.h"
 
+namespace orbel {
+
 namespace plat {
 
 struct WindowRecord {
@@ -220,3 +222,5 @@ void InstallWindowSystem(std::unique_ptr<Backend> backend);
 void RemoveWindowSystem();
 
 }  // namespace plat
+
+}  // namespace orbel

@@ -3,6 +3,8 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowSystem.h"
 
+namespace orbel {
+
 using plat::WS;
 
 ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
@@ -82,3 +84,5 @@ bool ReleaseCapture() {
     return true;
 }
 TPoint ClientToScreen(HWND window, TPoint p) { return WS().ClientToScreen(window, p); }
+
+}  // namespace orbel

@@ -7,6 +7,8 @@
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Types.h"
 
+namespace orbel {
+
 namespace plat {
 struct WindowRecord;
 }
@@ -104,3 +106,5 @@ HWND GetCapture();
 HWND SetCapture(HWND window);
 bool ReleaseCapture();
 TPoint ClientToScreen(HWND window, TPoint p);
+
+}  // namespace orbel

@@ -4,6 +4,8 @@
 #include "app/Unit1.h"
 #include "platform/core/Exceptions.h"
 
+using namespace orbel;
+
 namespace {
 
 class Changer : public TObject {

@@ -5,6 +5,8 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Exceptions.h"
 
+using namespace orbel;
+
 using namespace orbel_test;
 
 namespace {

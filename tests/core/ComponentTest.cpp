@@ -4,6 +4,8 @@
 #include "TestClasses.h"
 #include "platform/core/Exceptions.h"
 
+using namespace orbel;
+
 using namespace orbel_test;
 
 namespace {

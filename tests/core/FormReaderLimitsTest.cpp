@@ -11,6 +11,8 @@
 #include "platform/core/FormReader.h"
 #include "platform/core/Resources.h"
 
+using namespace orbel;
+
 using namespace orbel_test;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "platform/core/FormReader.h"
 #include "platform/core/Resources.h"
 
+using namespace orbel;
+
 using namespace orbel_test;
 
 namespace {

@@ -9,6 +9,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormReader.h"
 
+using namespace orbel;
+
 using namespace orbel_test;
 
 namespace {

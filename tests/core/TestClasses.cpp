@@ -3,6 +3,8 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Exceptions.h"
 
+using namespace orbel;
+
 namespace orbel_test {
 
 std::vector<Call>& Log() {
@@ -127,7 +129,7 @@ const plat::ClassInfo& TTestItem::StaticClassInfo() {
     using namespace plat::publish;
     static const plat::ClassInfo info = plat::Creatable<TTestItem, TComponent>(
         Int("Count", &TTestItem::Count, &TTestItem::SetCount, 0, kCountIdents),
-        Bool("Enabled", &TTestItem::Enabled, &TTestItem::SetEnabled, true),
+        Boolean("Enabled", &TTestItem::Enabled, &TTestItem::SetEnabled, true),
         String("Caption", &TTestItem::Caption, &TTestItem::SetCaption),
         Enum("Kind", kKindIdents, &TTestItem::Kind, &TTestItem::SetKind, tkNone),
         Set("Options", kOptionIdents, &TTestItem::Options, &TTestItem::SetOptions, 1 << opA),

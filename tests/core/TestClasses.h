@@ -9,6 +9,8 @@
 
 #include "platform/core/Component.h"
 
+using namespace orbel;
+
 namespace orbel_test {
 
 struct Call {

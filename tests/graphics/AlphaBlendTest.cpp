@@ -8,6 +8,8 @@
 #include "PixelCheck.h"
 #include "platform/graphics/Gdi.h"
 
+using namespace orbel;
+
 namespace {
 
 using orbel_test::EveryPixel;

@@ -13,6 +13,8 @@
 #include "platform/graphics/Canvas.h"
 #include "support/RecordingDC.h"
 
+using namespace orbel;
+
 namespace {
 
 using orbel_test::kBackground;

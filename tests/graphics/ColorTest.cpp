@@ -7,6 +7,8 @@
 #include "platform/core/Properties.h"
 #include "platform/graphics/Color.h"
 
+using namespace orbel;
+
 namespace {
 
 class SysColorTest : public testing::Test {

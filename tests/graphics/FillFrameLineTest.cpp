@@ -10,6 +10,8 @@
 #include "PixelCheck.h"
 #include "platform/graphics/Gdi.h"
 
+using namespace orbel;
+
 namespace {
 
 using orbel_test::EveryPixel;

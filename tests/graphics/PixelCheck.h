@@ -11,6 +11,8 @@
 
 #include "platform/graphics/Surface.h"
 
+using namespace orbel;
+
 namespace orbel_test {
 
 using plat::Pixel;

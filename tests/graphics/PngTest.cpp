@@ -8,6 +8,8 @@
 #include "PixelCheck.h"
 #include "platform/graphics/Png.h"
 
+using namespace orbel;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -18,6 +18,8 @@
 
 #include <X11/keysym.h>
 
+using namespace orbel;
+
 namespace orbel_test {
 namespace {
 

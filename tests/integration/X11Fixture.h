@@ -17,6 +17,8 @@
 #include "platform/backend/Backend.h"
 #include "support/XvfbServer.h"
 
+using namespace orbel;
+
 namespace orbel_test {
 
 using plat::Event;
@@ -96,14 +98,14 @@ protected:
     WindowId ShowWindow(const WindowParams& params) {
         const WindowId window = backend->CreateWindow(params);
         backend->ShowWindow(window, true);
-        EXPECT_TRUE(WaitFor(Event::Type::Expose, window)) << "the window was never exposed";
+        EXPECT_TRUE(WaitFor(Event::Type::Exposed, window)) << "the window was never exposed";
         return window;
     }
 
     // Gives the window the focus and waits until it knows.
     void Focus(WindowId window) {
         backend->Activate(window);
-        ASSERT_TRUE(WaitFor(Event::Type::FocusIn, window));
+        ASSERT_TRUE(WaitFor(Event::Type::FocusGained, window));
     }
 
     // Input as the user gives it.

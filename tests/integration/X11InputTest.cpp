@@ -35,7 +35,7 @@ protected:
     std::optional<Event> NextButtonEvent() {
         return WaitFor([&](const Event& e) {
             return e.window == window &&
-                   (e.type == Event::Type::ButtonPress || e.type == Event::Type::ButtonRelease);
+                   (e.type == Event::Type::ButtonDown || e.type == Event::Type::ButtonUp);
         });
     }
 
@@ -74,7 +74,7 @@ TEST_F(X11InputTest, ButtonsArriveWithPositionAndShiftState) {
         Button(c.xButton, true);
         const auto press = NextButtonEvent();
         ASSERT_TRUE(press);
-        EXPECT_EQ(press->type, Event::Type::ButtonPress);
+        EXPECT_EQ(press->type, Event::Type::ButtonDown);
         EXPECT_EQ(press->button, c.button);
         EXPECT_EQ(press->x, 20);
         EXPECT_EQ(press->y, 30);
@@ -82,7 +82,7 @@ TEST_F(X11InputTest, ButtonsArriveWithPositionAndShiftState) {
         Button(c.xButton, false);
         const auto release = NextButtonEvent();
         ASSERT_TRUE(release);
-        EXPECT_EQ(release->type, Event::Type::ButtonRelease);
+        EXPECT_EQ(release->type, Event::Type::ButtonUp);
         EXPECT_EQ(release->button, c.button);
         EXPECT_EQ(release->shift, 0u);
     }
@@ -121,7 +121,7 @@ TEST_F(X11InputTest, WheelButtonsAreIgnored) {
     Button(1, false);
     const auto first = NextButtonEvent();
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->type, Event::Type::ButtonPress);
+    EXPECT_EQ(first->type, Event::Type::ButtonDown);
     EXPECT_EQ(first->button, MouseButton::Left);
 }
 
@@ -227,7 +227,7 @@ TEST_F(X11InputTest, FocusOutAndBackForgetsHeldKeys) {
 
     XSetInputFocus(Probe(), Root(), RevertToNone, CurrentTime);
     XSync(Probe(), False);
-    EXPECT_TRUE(WaitFor(Event::Type::FocusOut, window));
+    EXPECT_TRUE(WaitFor(Event::Type::FocusLost, window));
     Key(XK_a, false);
 
     Focus(window);

@@ -5,6 +5,8 @@
 
 #include "platform/backend/x11/X11Input.h"
 
+using namespace orbel;
+
 namespace {
 
 using namespace plat;

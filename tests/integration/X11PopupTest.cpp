@@ -203,7 +203,7 @@ TEST_F(X11PopupTest, ClicksGoThroughToTheWindowBelow) {
     MoveTo(200, 200);
     Button(1, true);
     Button(1, false);
-    const auto press = WaitFor(Event::Type::ButtonPress, window);
+    const auto press = WaitFor(Event::Type::ButtonDown, window);
     ASSERT_TRUE(press);
     EXPECT_EQ(press->x, 100);
     EXPECT_EQ(press->y, 100);

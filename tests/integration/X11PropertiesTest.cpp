@@ -11,6 +11,8 @@
 
 #include "platform/backend/x11/XProperties.h"
 
+using namespace orbel;
+
 namespace orbel_test {
 namespace {
 

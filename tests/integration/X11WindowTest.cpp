@@ -234,7 +234,7 @@ TEST_F(X11WindowTest, MappingAndUncoveringExposeTheArea) {
     const WindowParams params = Params({200, 150, 360, 270});
     const WindowId window = backend->CreateWindow(params);
     backend->ShowWindow(window, true);
-    const auto mapped = WaitFor(Event::Type::Expose, window);
+    const auto mapped = WaitFor(Event::Type::Exposed, window);
     ASSERT_TRUE(mapped);
     EXPECT_EQ(mapped->area, (TRect{0, 0, 160, 120}));
 
@@ -247,7 +247,7 @@ TEST_F(X11WindowTest, MappingAndUncoveringExposeTheArea) {
     XSync(Probe(), False);
     XDestroyWindow(Probe(), cover);
     XSync(Probe(), False);
-    const auto uncovered = WaitFor(Event::Type::Expose, window);
+    const auto uncovered = WaitFor(Event::Type::Exposed, window);
     ASSERT_TRUE(uncovered);
     EXPECT_EQ(uncovered->area, (TRect{10, 20, 40, 40}));
 }
@@ -282,7 +282,7 @@ TEST_F(X11WindowTest, ActivationWithAWindowManager) {
     XSelectInput(Probe(), Root(), NoEventMask);
     XMapWindow(Probe(), window);
     XSync(Probe(), False);
-    EXPECT_TRUE(WaitFor(Event::Type::FocusIn, window));
+    EXPECT_TRUE(WaitFor(Event::Type::FocusGained, window));
     XDestroyWindow(Probe(), manager);
     XSync(Probe(), False);
 }

@@ -15,6 +15,8 @@
 #include "platform/ui/AccessibilityHost.h"
 #include "support/HeadlessApp.h"
 
+using namespace orbel;
+
 namespace {
 
 using namespace plat::a11y;

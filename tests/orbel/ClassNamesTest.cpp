@@ -9,6 +9,8 @@
 #include "platform/ui/ExtCtrls.h"
 #include "support/HeadlessApp.h"
 
+using namespace orbel;
+
 namespace {
 
 struct ClassCase {

@@ -18,6 +18,8 @@
 #include "platform/ui/StdCtrls.h"
 #include "support/HeadlessApp.h"
 
+using namespace orbel;
+
 // Test output names the states.
 inline void PrintTo(CheckState s, std::ostream* os) {
     static const char* const names[] = {"stNormal", "stHover", "stDown", "stDisabled", "stFocused"};

@@ -4,6 +4,8 @@
 #include "app/Unit1.h"
 #include "support/HeadlessApp.h"
 
+using namespace orbel;
+
 namespace {
 
 struct Expected {

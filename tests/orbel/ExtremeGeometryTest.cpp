@@ -11,6 +11,8 @@
 #include "platform/ui/Forms.h"
 #include "support/HeadlessApp.h"
 
+using namespace orbel;
+
 namespace orbel_test {
 namespace {
 

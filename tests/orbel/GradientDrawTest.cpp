@@ -8,6 +8,8 @@
 #include "PaintFixture.h"
 #include "support/RecordingDC.h"
 
+using namespace orbel;
+
 using namespace orbel_test;
 
 namespace {

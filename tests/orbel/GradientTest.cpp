@@ -8,6 +8,8 @@
 #include "Orbel/Orbel.h"
 #include "platform/core/Exceptions.h"
 
+using namespace orbel;
+
 namespace {
 
 // Counts the notifications of one object and remembers their senders.

@@ -11,12 +11,14 @@
 #include "platform/ui/WindowSystem.h"
 #include "support/HeadlessApp.h"
 
+using namespace orbel;
+
 // The control refers to its glyph table; this program links an empty stand-in instead, so it
 // has no CHECK or RADIO resource.
-namespace Orbel {
+namespace orbel::Orbel {
 extern const int GlyphTable;
 const int GlyphTable = 0;
-}  // namespace Orbel
+}  // namespace orbel::Orbel
 
 namespace {
 

@@ -19,6 +19,8 @@
 #include "platform/ui/WindowSystem.h"
 #include "support/HeadlessApp.h"
 
+using namespace orbel;
+
 namespace {
 
 // ---- Probe ------------------------------------------------------------------------------------

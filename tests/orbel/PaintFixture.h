@@ -7,6 +7,8 @@
 
 #include "platform/graphics/Bitmap.h"
 
+using namespace orbel;
+
 namespace orbel_test {
 
 inline constexpr plat::Pixel kSentinel = plat::MakePixel(3, 2, 1);

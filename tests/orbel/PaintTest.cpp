@@ -23,6 +23,8 @@
 #include "support/HeadlessApp.h"
 #include "support/RecordingDC.h"
 
+using namespace orbel;
+
 namespace {
 
 using plat::Pixel;

@@ -13,6 +13,8 @@
 #include "platform/core/FormReader.h"
 #include "support/HeadlessApp.h"
 
+using namespace orbel;
+
 namespace {
 
 // A form with one published method, so that a description can bind events.

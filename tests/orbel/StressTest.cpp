@@ -11,6 +11,8 @@
 #include "app/Unit1.h"
 #include "support/HeadlessApp.h"
 
+using namespace orbel;
+
 namespace {
 
 class Stress {

@@ -8,6 +8,8 @@
 #include "support/RecordingDC.h"
 #include "platform/core/Exceptions.h"
 
+using namespace orbel;
+
 using namespace orbel_test;
 
 namespace {

@@ -8,6 +8,8 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Resample.h"
 
+using namespace orbel;
+
 namespace orbel_test {
 namespace {
 

@@ -14,6 +14,8 @@
 #include "platform/graphics/Resample.h"
 #include "support/HeadlessApp.h"
 
+using namespace orbel;
+
 namespace orbel_test {
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include "platform/backend/ScreenScale.h"
 
+using namespace orbel;
+
 namespace orbel_test {
 namespace {
 

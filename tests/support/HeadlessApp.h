@@ -17,6 +17,8 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
 
+using namespace orbel;
+
 namespace orbel_test {
 
 class HeadlessApp {
@@ -100,7 +102,7 @@ public:
                 uint32_t shift = 0) {
         const TPoint p = InForm(c, x, y);
         plat::Event e;
-        e.type = down ? plat::Event::Type::ButtonPress : plat::Event::Type::ButtonRelease;
+        e.type = down ? plat::Event::Type::ButtonDown : plat::Event::Type::ButtonUp;
         e.window = Native(c);
         e.x = p.X;
         e.y = p.Y;
@@ -129,7 +131,7 @@ public:
     // The form's window loses or regains the activation (another program's window is clicked).
     void Activate(const TControl* anyOnForm, bool active) {
         plat::Event e;
-        e.type = active ? plat::Event::Type::FocusIn : plat::Event::Type::FocusOut;
+        e.type = active ? plat::Event::Type::FocusGained : plat::Event::Type::FocusLost;
         e.window = Native(anyOnForm);
         Send(e);
     }

@@ -14,6 +14,8 @@
 
 #include "platform/graphics/Gdi.h"
 
+using namespace orbel;
+
 namespace orbel_test {
 
 enum class Call { FillRect, FrameRect, MoveTo, LineTo, GradientFill, AlphaBlend };

@@ -15,6 +15,8 @@
 
 #include "platform/graphics/FontMatchCache.h"
 
+using namespace orbel;
+
 namespace fs = std::filesystem;
 using plat::text::CachedMatch;
 using plat::text::FileStamp;

@@ -7,6 +7,8 @@
 #include "TextTestSupport.h"
 #include "platform/graphics/TextEngine.h"
 
+using namespace orbel;
+
 namespace {
 
 using orbel_test::InkBounds;

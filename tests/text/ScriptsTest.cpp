@@ -10,6 +10,8 @@
 #include "TextTestSupport.h"
 #include "platform/graphics/TextEngine.h"
 
+using namespace orbel;
+
 namespace {
 
 using plat::text::LaidGlyph;

@@ -10,6 +10,8 @@
 #include "platform/graphics/Surface.h"
 #include "platform/graphics/Text.h"
 
+using namespace orbel;
+
 namespace orbel_test {
 
 inline constexpr plat::Pixel kPaper = plat::MakePixel(255, 255, 255);

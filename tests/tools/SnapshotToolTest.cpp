@@ -17,6 +17,8 @@
 #include "platform/graphics/FontMatchCache.h"
 #include "platform/graphics/Png.h"
 
+using namespace orbel;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -7,6 +7,8 @@
 #include "platform/core/Exceptions.h"
 #include "support/HeadlessApp.h"
 
+using namespace orbel;
+
 namespace {
 
 class Painted : public TForm {

@@ -13,6 +13,8 @@
 #include "platform/ui/WindowSystem.h"
 #include "support/HeadlessApp.h"
 
+using namespace orbel;
+
 namespace {
 
 // A windowed control that logs every WM_CREATE its message map receives, with what its

@@ -9,6 +9,8 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/ui/WindowSystem.h"
 
+using namespace orbel;
+
 namespace orbel_test {
 namespace {
 
@@ -107,23 +109,23 @@ TEST_F(WindowLayer, TheTopLevelWindowSeesEachKeyFirstAndMayKeepIt) {
 TEST_F(WindowLayer, ActivationTakesTheFocusAndDefWindowProcGivesItBack) {
     SetFocus(child);
     gReceived.clear();
-    Inject(plat::Event::Type::FocusOut);
+    Inject(plat::Event::Type::FocusLost);
     EXPECT_EQ(GetFocus(), nullptr);
     EXPECT_EQ(MessagesOf(child), std::vector<uint32_t>{WM_KILLFOCUS});
     ASSERT_EQ(MessagesOf(top), std::vector<uint32_t>{WM_ACTIVATE});
     EXPECT_EQ(gReceived.back().wParam, WA_INACTIVE);
 
     gReceived.clear();
-    Inject(plat::Event::Type::FocusIn);
+    Inject(plat::Event::Type::FocusGained);
     EXPECT_EQ(GetFocus(), child);
     ASSERT_EQ(MessagesOf(top), (std::vector<uint32_t>{WM_ACTIVATE, WL_PLACEFOCUS}));
     EXPECT_EQ(gReceived.front().wParam, WA_ACTIVE);
     EXPECT_EQ(MessagesOf(child), std::vector<uint32_t>{WM_SETFOCUS});
 
     // The window that had the focus is gone: activation gives it to nobody.
-    Inject(plat::Event::Type::FocusOut);
+    Inject(plat::Event::Type::FocusLost);
     DestroyWindow(child);
-    Inject(plat::Event::Type::FocusIn);
+    Inject(plat::Event::Type::FocusGained);
     EXPECT_EQ(GetFocus(), nullptr);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace orbel {
+
 namespace plat {
 
 HeadlessBackend::HeadlessBackend(double scale) : FScale(scale) {}
@@ -48,7 +50,7 @@ void HeadlessBackend::ShowWindow(WindowId window, bool show) {
     if (show) {
         // A window that appears is exposed as a whole.
         Event e;
-        e.type = Event::Type::Expose;
+        e.type = Event::Type::Exposed;
         e.window = window;
         e.area = it->second.screen.Bounds();
         Inject(e);
@@ -101,13 +103,13 @@ void HeadlessBackend::Activate(WindowId window) {
     if (FActive == window) return;
     if (FActive) {
         Event out;
-        out.type = Event::Type::FocusOut;
+        out.type = Event::Type::FocusLost;
         out.window = FActive;
         Inject(out);
     }
     FActive = window;
     Event in;
-    in.type = Event::Type::FocusIn;
+    in.type = Event::Type::FocusGained;
     in.window = window;
     Inject(in);
 }
@@ -141,3 +143,5 @@ void HeadlessBackend::Wait(std::optional<TimeMs> deadline) {
 }
 
 }  // namespace plat
+
+}  // namespace orbel

@@ -8,6 +8,8 @@
 
 #include "platform/backend/Backend.h"
 
+namespace orbel {
+
 namespace plat {
 
 class HeadlessBackend : public Backend {
@@ -93,3 +95,5 @@ private:
 };
 
 }  // namespace plat
+
+}  // namespace orbel

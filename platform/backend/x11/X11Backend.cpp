@@ -17,6 +17,8 @@
 #include "platform/backend/x11/X11TopLevel.h"
 #include "platform/backend/x11/XConnection.h"
 
+namespace orbel {
+
 namespace plat {
 
 namespace {
@@ -247,3 +249,5 @@ std::unique_ptr<Backend> CreateX11Backend(std::string* why) {
 }
 
 }  // namespace plat
+
+}  // namespace orbel

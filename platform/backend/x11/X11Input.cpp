@@ -2,6 +2,8 @@
 
 #include <X11/keysym.h>
 
+namespace orbel {
+
 namespace plat::x11 {
 
 uint16_t VirtualKeyOf(KeySym sym) {
@@ -70,7 +72,7 @@ bool InputTranslator::Translate(const XEvent& event, WindowId window, TimeMs now
     switch (event.type) {
     case XExpose: {
         const XExposeEvent& e = event.xexpose;
-        out.type = Event::Type::Expose;
+        out.type = Event::Type::Exposed;
         out.area = {e.x, e.y, e.x + e.width, e.y + e.height};
         return true;
     }
@@ -118,7 +120,7 @@ bool InputTranslator::Button(const XButtonEvent& button, Event& out) {
     const auto& which = buttons[button.button - Button1];
     const bool press = button.type == XButtonPress;
     FLastInputTime = button.time;
-    out.type = press ? Event::Type::ButtonPress : Event::Type::ButtonRelease;
+    out.type = press ? Event::Type::ButtonDown : Event::Type::ButtonUp;
     out.x = button.x;
     out.y = button.y;
     out.button = which.button;
@@ -154,7 +156,7 @@ bool InputTranslator::Focus(const XFocusChangeEvent& focus, Event& out) {
     const bool in = focus.type == XFocusIn;
     // Keys released while another window had the focus never report their release here.
     if (!in) FKeysDown.clear();
-    out.type = in ? Event::Type::FocusIn : Event::Type::FocusOut;
+    out.type = in ? Event::Type::FocusGained : Event::Type::FocusLost;
     return true;
 }
 
@@ -168,3 +170,5 @@ bool InputTranslator::WmProtocol(const XClientMessageEvent& message, Event& out)
 }
 
 }  // namespace plat::x11
+
+}  // namespace orbel

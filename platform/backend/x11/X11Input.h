@@ -7,6 +7,8 @@
 #include "platform/backend/Backend.h"
 #include "platform/backend/x11/XConnection.h"
 
+namespace orbel {
+
 namespace plat::x11 {
 
 // The virtual key of a keysym, 0 for keys the layer has no code for.
@@ -36,3 +38,5 @@ private:
 };
 
 }  // namespace plat::x11
+
+}  // namespace orbel

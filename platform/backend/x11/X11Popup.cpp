@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace orbel {
+
 namespace plat::x11 {
 
 Popup::Popup(XConnection& x, const PopupParams& params) : FX(x) {
@@ -141,3 +143,5 @@ void Popup::SetOpacityProperty(uint8_t opacity) {
 }
 
 }  // namespace plat::x11
+
+}  // namespace orbel

@@ -14,6 +14,8 @@
 #include "platform/backend/Backend.h"
 #include "platform/backend/x11/XConnection.h"
 
+namespace orbel {
+
 namespace plat::x11 {
 
 // A pixel of an opaque image shown at opacity, premultiplied for a compositor.
@@ -59,3 +61,5 @@ private:
 };
 
 }  // namespace plat::x11
+
+}  // namespace orbel

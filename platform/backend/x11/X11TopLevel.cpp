@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace orbel {
+
 namespace plat::x11 {
 
 namespace {
@@ -242,3 +244,5 @@ void TopLevel::SetIcon(const Surface& icon) {
 }
 
 }  // namespace plat::x11
+
+}  // namespace orbel

@@ -7,6 +7,8 @@
 #include "platform/backend/Backend.h"
 #include "platform/backend/x11/XConnection.h"
 
+namespace orbel {
+
 namespace plat::x11 {
 
 class TopLevel {
@@ -57,3 +59,5 @@ private:
 };
 
 }  // namespace plat::x11
+
+}  // namespace orbel

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace orbel {
+
 namespace plat::x11 {
 
 namespace {
@@ -270,3 +272,5 @@ std::optional<std::string> XConnection::ResourceDatabase() {
 }
 
 }  // namespace plat::x11
+
+}  // namespace orbel

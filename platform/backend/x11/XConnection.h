@@ -16,6 +16,8 @@
 #include "platform/graphics/Surface.h"
 #include "platform/graphics/Types.h"
 
+namespace orbel {
+
 namespace plat::x11 {
 
 // Atoms interned once, in one round trip.
@@ -116,3 +118,5 @@ private:
 };
 
 }  // namespace plat::x11
+
+}  // namespace orbel

@@ -10,6 +10,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
+namespace orbel {
+
 namespace plat::x11 {
 inline constexpr int XKeyPress = KeyPress;
 inline constexpr int XKeyRelease = KeyRelease;
@@ -27,3 +29,5 @@ inline constexpr int XExpose = Expose;
 #undef FocusIn
 #undef FocusOut
 #undef Expose
+
+}  // namespace orbel

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace orbel {
+
 namespace plat::x11 {
 
 std::vector<uint32_t> CardinalsOf(const PropertyReply& reply, unsigned long cardinal) {
@@ -37,3 +39,5 @@ TRect WorkAreaOf(std::span<const uint32_t> workAreas, std::span<const uint32_t> 
 }
 
 }  // namespace plat::x11
+
+}  // namespace orbel

@@ -11,6 +11,8 @@
 
 #include "platform/graphics/Types.h"
 
+namespace orbel {
+
 namespace plat::x11 {
 
 // One reply of XGetWindowProperty: the property's type (an atom), its format (8, 16 or 32) and
@@ -39,3 +41,5 @@ TRect WorkAreaOf(std::span<const uint32_t> workAreas, std::span<const uint32_t> 
 std::optional<std::string> TextOf(const PropertyReply& reply, unsigned long string);
 
 }  // namespace plat::x11
+
+}  // namespace orbel
