@@ -1,9 +1,10 @@
 #include "platform/backend/ScreenScale.h"
 
+#include "platform/core/Exceptions.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
 #include <mutex>
 #include <set>
 #include <algorithm>
@@ -52,8 +53,8 @@ void ReportOnce(std::string_view source, std::string_view value) {
     const std::lock_guard lock(mutex);
     if (reported.count(key) || reported.size() >= 64) return;
     reported.insert(key);
-    std::cerr << "orbel: ignoring bad " << source << " value \"" << shown
-              << "\" (a decimal scale such as 1.25 or 2 is expected)" << std::endl;
+    WriteErrorLine("orbel: ignoring bad " + std::string(source) + " value \"" + shown +
+                   "\" (a decimal scale such as 1.25 or 2 is expected)");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/core/Exceptions.h"
 
+#include <cstdio>
+
 namespace orbel {
 
 std::string Format(std::string_view pattern, std::initializer_list<std::string_view> args) {
@@ -15,6 +17,12 @@ std::string Format(std::string_view pattern, std::initializer_list<std::string_v
         }
     }
     return out;
+}
+
+void WriteErrorLine(std::string_view line) {
+    std::string text(line);
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 }  // namespace orbel

@@ -44,4 +44,8 @@ inline constexpr const char* SResNotFound = "Resource %s not found";
 // Fills the %s places of a fixed message in order.
 std::string Format(std::string_view pattern, std::initializer_list<std::string_view> args);
 
+// Writes one line to the standard error. stdio rather than iostreams: a program that never
+// reports anything then never sets up the streams.
+void WriteErrorLine(std::string_view line);
+
 }  // namespace orbel

@@ -3,6 +3,8 @@
 // faces, laying out lines, long lines, glyphs); the engine and its caches.
 #include "platform/graphics/TextEngine.h"
 
+#include "platform/core/Exceptions.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -18,6 +20,7 @@
 #include <climits>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -229,7 +232,16 @@ struct Library {
         return FSortedSets.emplace(std::move(key), std::move(set)).first->second.get();
     }
 
+    // Text without a font is not drawn; the person running the program hears of it once.
+    void ReportNoFont() {
+        if (FNoFontReported) return;
+        FNoFontReported = true;
+        WriteErrorLine("orbel: no usable font was found, so text is not drawn (fontconfig lists no font file "
+                       "that can be opened; install a font package such as fonts-dejavu-core)");
+    }
+
 private:
+    bool FNoFontReported = false;
     std::unique_ptr<FcConfig, FcConfigDeleter> FConfig;
     bool FConfigRead = false;
     std::vector<FileStamp> FDependencies;
@@ -674,6 +686,7 @@ Font::Font(Library& lib, const TFontSpec& font) : FImpl(std::make_unique<Impl>()
     FFile = match.File;
     if (face) FImpl->Faces.push_back(std::move(face));
     else if (!sized) size(nullptr);
+    if (FImpl->Faces.empty()) lib.ReportNoFont();
     FImpl->AsciiAdvance.fill(-1);
     std::string_view lang = CharsetLanguage(font.Charset);
     if (!lang.empty()) FImpl->Language = hb_language_from_string(lang.data(), static_cast<int>(lang.size()));

@@ -4,6 +4,8 @@
 // start
 #include "platform/ui/Accessibility.h"
 
+#include "platform/core/Exceptions.h"
+
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +13,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <unordered_map>
 
 #include "platform/a11y/BridgeApi.h"
@@ -293,7 +294,7 @@ bool Host::GrabFocus(ObjectId id) {
     return true;
 }
 
-void Host::Report(const std::string& message) { std::cerr << message << std::endl; }
+void Host::Report(const std::string& message) { WriteErrorLine(message); }
 
 // ---- The loop
 
@@ -373,18 +374,18 @@ std::string FindModule() {
 std::unique_ptr<Bridge> LoadBridge(Program& program, const BridgeOptions& options, bool loud) {
     const std::string path = FindModule();
     if (path.empty()) {
-        if (loud) std::cerr << "accessibility: the bridge module " << kBridgeModuleName << " is not installed" << std::endl;
+        if (loud) WriteErrorLine(std::string("accessibility: the bridge module ") + kBridgeModuleName + " is not installed");
         return nullptr;
     }
     // The module stays loaded for the rest of the run.
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
-        if (loud) std::cerr << "accessibility: " << dlerror() << std::endl;
+        if (loud) WriteErrorLine(std::string("accessibility: ") + dlerror());
         return nullptr;
     }
     auto create = reinterpret_cast<CreateBridgeFn>(dlsym(module, kCreateBridgeSymbol));
     if (!create) {
-        if (loud) std::cerr << "accessibility: " << path << " is not the bridge module" << std::endl;
+        if (loud) WriteErrorLine("accessibility: " + path + " is not the bridge module");
         return nullptr;
     }
     return std::unique_ptr<Bridge>(create(kBridgeApiVersion, &program, &options));
@@ -410,7 +411,7 @@ void StartWhenWanted() {
     auto host = std::make_unique<Host>();
     std::unique_ptr<Bridge> bridge = LoadBridge(*host, options, options.force);
     if (!bridge) {
-        if (options.force) std::cerr << "accessibility: no accessibility bus is reachable" << std::endl;
+        if (options.force) WriteErrorLine("accessibility: no accessibility bus is reachable");
         return;
     }
     host->Attach(std::move(bridge));

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Exceptions.h"
 #include "platform/graphics/Resample.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/Forms.h"
@@ -290,8 +291,7 @@ void ShowMessageBox(const std::string& title, const std::string& text) {
             if (form->Visible() && !ws.ProcessOne()) ws.WaitForWork();
         } catch (const std::exception& e) {
             // Not a second box over this one: the standard error only.
-            const std::string line = title + ": " + e.what() + "\n";
-            std::fwrite(line.data(), 1, line.size(), stderr);
+            WriteErrorLine(title + ": " + e.what());
         }
     }
 

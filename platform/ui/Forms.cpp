@@ -335,9 +335,7 @@ void TApplication::HandleException(const std::exception& e) { ShowException(e); 
 void TApplication::ShowException(const std::exception& e) {
     auto* ours = dynamic_cast<const Exception*>(&e);
     const std::string text = ours ? ours->Message() : e.what();
-    // stdio rather than iostreams: a program that never fails then never sets up the streams.
-    const std::string line = Title + ": " + text + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    WriteErrorLine(Title + ": " + text);
     if (ExceptionDisplay) ExceptionDisplay(Title, text);
     else ShowMessageBox(Title, text);
 }

@@ -168,6 +168,25 @@ TEST_F(SnapshotTool, SaysWhatIsWrongWithTheInput) {
     }
 }
 
+// Without any usable font the captions cannot be drawn: the program still runs and says so once,
+// however many fonts the form asks for; with fonts it says nothing of the kind.
+TEST_F(SnapshotTool, SaysOnceThatNoFontIsUsable) {
+    const fs::path config = Write("no-fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    const fs::path out = dir / "no-fonts.png";
+    const std::string isolated = "XDG_CACHE_HOME=" + (dir / "cache").string();
+    const ToolRun bare = Snapshot("--out " + out.string(), isolated + " FONTCONFIG_FILE=" + config.string());
+    ASSERT_EQ(bare.status, 0) << bare.errors;
+    EXPECT_TRUE(fs::exists(out));
+    const std::string said = "no usable font was found";
+    const size_t first = bare.errors.find(said);
+    ASSERT_NE(first, std::string::npos) << bare.errors;
+    EXPECT_EQ(bare.errors.find(said, first + 1), std::string::npos) << bare.errors;
+
+    const ToolRun usual = Snapshot("--out " + out.string(), isolated);
+    ASSERT_EQ(usual.status, 0) << usual.errors;
+    EXPECT_EQ(usual.errors, "");
+}
+
 // The font matches remembered between runs change nothing that is drawn: a first run without
 // them, a run that uses them, and runs that find them spoiled, out of date or impossible to keep
 // all paint the same picture, and a spoiled or out-of-date file is made good again.
