@@ -140,12 +140,14 @@ int main(int argc, char** argv) {
         Application->Initialize();
         RegisterClasses<TForm, TGroupBox, TOrbel>();
         Viewer viewer(argv[1]);
+        const bool interactive = plat::WS().GetBackend().Interactive();
+        // The watch starts before the first read, so that a save made meanwhile is not missed.
+        if (interactive) viewer.Follow();
         const bool good = viewer.Load();
-        if (!plat::WS().GetBackend().Interactive()) {
+        if (!interactive) {
             Application->ProcessMessages();
             return good ? 0 : 1;
         }
-        viewer.Follow();
         plat::WS().OnCloseRequest = [&viewer](HWND top) { viewer.WindowClosed(top); };
         while (!viewer.Closed()) Application->HandleMessage();
     } catch (const std::exception& e) {
