@@ -230,9 +230,25 @@ void TControl::ChangeScale(double to) {
     FFont->ChangeScale(to);
 }
 
+// Every child is placed from its own units, so the layout that follows a size change must not
+// move anchored children meanwhile; afterwards the scaled layout is the one laid out, and
+// aligned children take their bands from the new client area.
 void TWinControl::ChangeScale(double to) {
-    TControl::ChangeScale(to);
-    for (int i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(to);
+    {
+        const bool wasAligning = FAligning;
+        FAligning = true;
+        struct Reset {
+            bool& flag;
+            bool value;
+            ~Reset() { flag = value; }
+        } reset{FAligning, wasAligning};
+        TControl::ChangeScale(to);
+        for (int i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(to);
+    }
+    const TRect client = ClientRect();
+    FLaidOutWidth = client.Width();
+    FLaidOutHeight = client.Height();
+    AlignControls();
 }
 
 TRect TControl::ScreenRect() const {

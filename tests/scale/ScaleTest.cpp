@@ -293,6 +293,39 @@ TEST(Scale, ADescriptionTooLargeAtTheScaleIsAnError) {
     EXPECT_THROW(form->Show(), EOutOfMemory);
 }
 
+// Anchored and aligned controls keep their layout through zooming: at every scale they stand
+// where the description's units put them, and zooming back gives the first layout exactly.
+TEST(Scale, AnchoredAndAlignedControlsFollowTheZoom) {
+    HeadlessApp app(1);
+    RegisterClasses({&TForm::StaticClassInfo(), &TOrbel::StaticClassInfo()});
+    auto* form = static_cast<TCustomForm*>(CreateComponentFromText(
+        "object F: TForm\n  ClientWidth = 200\n  ClientHeight = 100\n"
+        "  object R: TOrbel\n    Left = 150\n    Top = 10\n    Width = 40\n    Height = 19\n"
+        "    Anchors = [akTop, akRight]\n  end\n"
+        "  object B: TOrbel\n    Left = 0\n    Top = 0\n    Width = 30\n    Height = 20\n    Align = alBottom\n  end\n"
+        "end\n",
+        &app.app));
+    app.Show(form);
+    auto* right = static_cast<TControl*>(form->FindComponent("R"));
+    auto* bottom = static_cast<TControl*>(form->FindComponent("B"));
+    ASSERT_NE(right, nullptr);
+    ASSERT_NE(bottom, nullptr);
+    const TRect rightAtOne = right->BoundsRect(), bottomAtOne = bottom->BoundsRect();
+    EXPECT_EQ(rightAtOne, (TRect{150, 10, 190, 29}));
+    EXPECT_EQ(bottomAtOne, (TRect{0, 80, 200, 100}));
+    for (const double s : {1.25, 1.5, 1.75, 2.0}) {
+        SCOPED_TRACE(s);
+        app.Tap(form, plat::VK_OEM_PLUS, plat::ssCtrl);
+        ASSERT_EQ(plat::WS().Scale(), s);
+        EXPECT_EQ(form->ClientWidth(), S(200, s));
+        EXPECT_EQ(right->BoundsRect(), (TRect{S(150, s), S(10, s), S(150, s) + S(40, s), S(10, s) + S(19, s)}));
+        EXPECT_EQ(bottom->BoundsRect(), (TRect{0, form->ClientHeight() - S(20, s), form->ClientWidth(), form->ClientHeight()}));
+    }
+    app.Tap(form, '0', plat::ssCtrl);
+    EXPECT_EQ(right->BoundsRect(), rightAtOne);
+    EXPECT_EQ(bottom->BoundsRect(), bottomAtOne);
+}
+
 // The boxes at scale 2, averaged down 2 x 2, are the boxes at scale 1: drawn afresh at twice the
 // size, the same picture.
 // The four boxes' pixels at a scale, box by box, rows top first.
