@@ -1,6 +1,6 @@
 // The demo program "TOrbel Example": one fixed-size window with eight TOrbel controls.
+#include <cstdio>
 #include <cstring>
-#include <iostream>
 
 #include "app/Unit1.h"
 #include "platform/core/Exceptions.h"
@@ -10,12 +10,12 @@ using namespace orbel;
 int main(int argc, char** argv) {
     if (argc > 1) {
         const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
-        (help ? std::cout : std::cerr)
-            << "usage: orbel-demo\n"
-               "\n"
-               "Shows the window \"TOrbel Example\": eight TOrbel check boxes and radio buttons.\n"
-               "\n"
-               "Environment: ORBEL_HEADLESS=1 shows and paints the window without a display and ends.\n";
+        std::fputs("usage: orbel-demo\n"
+                   "\n"
+                   "Shows the window \"TOrbel Example\": eight TOrbel check boxes and radio buttons.\n"
+                   "\n"
+                   "Environment: ORBEL_HEADLESS=1 shows and paints the window without a display and ends.\n",
+                   help ? stdout : stderr);
         return help ? 0 : 2;
     }
     try {
