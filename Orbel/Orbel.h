@@ -125,13 +125,13 @@ namespace Orbel {
 inline constexpr int32_t BoxSize = 14;
 inline constexpr int32_t GlyphSize = 10;
 
-// The box drawn afresh at a scale: round(14 s) square, frames of round(s) pixels (at least one),
-// the glyph round(10 s) square. At scale 1: 14, 1 and 10.
+// The box's sizes in device pixels at a scale.
 struct BoxMetrics {
-    int32_t box;
-    int32_t frame;
-    int32_t glyph;
+    int32_t box;    // the box's side: round(14 s)
+    int32_t frame;  // the width of each of its two frames: round(s), at least one pixel
+    int32_t glyph;  // the glyph's side: round(10 s)
 };
+// The box drawn afresh at a scale; at scale 1 it is 14, 1 and 10.
 constexpr BoxMetrics MetricsAt(double scale) {
     const int32_t frame = plat::ScaledSize(1, scale);
     return {plat::ScaledSize(BoxSize, scale), frame < 1 ? 1 : frame, plat::ScaledSize(GlyphSize, scale)};
