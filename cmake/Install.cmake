@@ -91,7 +91,7 @@ configure_package_config_file(cmake/OrbelConfig.cmake.in ${PROJECT_BINARY_DIR}/O
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/OrbelConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/OrbelConfig.cmake ${PROJECT_BINARY_DIR}/OrbelConfigVersion.cmake
-  cmake/FindHarfBuzz.cmake cmake/FindFriBidi.cmake cmake/Resources.cmake
+  cmake/FindHarfBuzz.cmake cmake/FindFriBidi.cmake cmake/ImportedPkgModule.cmake cmake/Resources.cmake
   DESTINATION ${ORBEL_CMAKE_DIR})
 
 # ---- pkg-config
