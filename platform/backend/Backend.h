@@ -33,6 +33,8 @@ struct Event {
         FocusLost,      // ... and lost it
         Wake,           // nothing happened but the loop should look around (leave tracking)
         ScaleChanged,   // the screen's scale changed (ScreenScale() gives the new one)
+        Resized,        // the window manager or the user gave the window a new client size
+                        // (area: 0, 0, width, height); sizes the layer asked for are not told
     };
     Type type = Type::Wake;
     WindowId window = 0;
@@ -93,6 +95,8 @@ public:
     virtual void Activate(WindowId window) = 0;
     // A new client size for a top-level window; a fixed-size window stays fixed at it.
     virtual void ResizeWindow(WindowId window, int32_t clientWidth, int32_t clientHeight) = 0;
+    // The pointer's shape while it is over the top-level window.
+    virtual void SetPointerShape(WindowId window, PointerShape shape) = 0;
     // Device pixels per 96-dpi unit, as the screen asks for it (ScreenScale.h): the X11 backend
     // reads ORBEL_SCALE and Xft.dpi, the headless one takes what it is given.
     virtual double ScreenScale() { return 1.0; }

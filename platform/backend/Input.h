@@ -1,8 +1,8 @@
 #pragma once
-// The input vocabulary: virtual-key codes, shift-state bits and mouse buttons. The backends
-// deliver input in these terms and the controls read it in the same terms, so it lies at the
-// backend interface's level but apart from it: a control header that needs a key code does not
-// see the backend interface. Depends on nothing.
+// The input vocabulary: virtual-key codes, shift-state bits, mouse buttons and pointer shapes.
+// The backends deliver input in these terms and the controls read it in the same terms, so it
+// lies at the backend interface's level but apart from it: a control header that needs a key code
+// does not see the backend interface. Depends on nothing.
 #include <cstdint>
 
 namespace orbel {
@@ -25,6 +25,12 @@ enum ShiftBit : uint32_t {
 };
 
 enum class MouseButton : uint8_t { Left, Right, Middle };
+
+// The pointer shapes a backend shows over a window.
+enum class PointerShape : uint8_t {
+    Arrow, Hidden, Cross, IBeam, SizeNESW, SizeNS, SizeNWSE, SizeWE, SizeAll, UpArrow, Wait, AppStart, Help,
+    Hand, No, Drag,
+};
 
 }  // namespace plat
 

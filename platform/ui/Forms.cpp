@@ -86,12 +86,22 @@ void TCustomForm::Dispatch(TMessage& Message) {
         plat::a11y::Notify(this, plat::a11y::Change::Activation);
         return TWinControl::Dispatch(Message);
     case WL_PLACEFOCUS: return Activated(true);
+    case WM_SIZE: return WindowResized();
     case WL_PREVIEW + WM_KEYDOWN:
     case WL_PREVIEW + WM_SYSKEYDOWN:
     case WL_PREVIEW + WM_KEYUP:
     case WL_PREVIEW + WM_SYSKEYUP: Message.Result = PreviewKey(Message.Msg - WL_PREVIEW, Message.WParam, Message.LParam) ? 1 : 0; return;
     default: TWinControl::Dispatch(Message);
     }
+}
+
+// The window manager resized the window: the form takes the new client size and lays out. A size
+// its constraints refuse is asked back of the window.
+void TCustomForm::WindowResized() {
+    if (!HandleAllocated()) return;
+    const TRect window = FHandle->bounds;
+    SetBounds(Left(), Top(), window.Width(), window.Height());
+    if (Width() != window.Width() || Height() != window.Height()) WS().SetBounds(FHandle, BoundsRect());
 }
 
 // Every key of the form's window comes here first: with KeyPreview the form hears it before the

@@ -83,6 +83,7 @@ private:
     // A key of the form's window before its focused control gets it (WL_PREVIEW); true: the
     // form kept it.
     bool PreviewKey(uint32_t msg, WPARAM key, LPARAM shift);
+    void WindowResized();
     TWinControl* FActiveControl = nullptr;
     TPoint ShowPosition();
 };

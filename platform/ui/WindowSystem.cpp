@@ -181,6 +181,16 @@ HWND WindowSystem::CreateClassWindow(uint32_t exStyle, const std::string& classN
     return w;
 }
 
+HWND WindowSystem::CreatePopup(const PopupParams& params) {
+    HWND w = NewRecord();
+    w->className = params.className;
+    w->title = params.title;
+    w->exStyle = WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT | WS_EX_TOPMOST;
+    w->native = FBackend->CreatePopup(params);
+    FTopLevels.push_back(w);
+    return w;
+}
+
 void WindowSystem::Destroy(HWND w) {
     if (!IsWindow(w)) return;
     while (!w->children.empty()) Destroy(w->children.back());
@@ -407,6 +417,10 @@ HWND WindowSystem::HitTest(HWND w, TPoint p) const {
 
 void WindowSystem::HandleEvent(const Event& e) {
     if (e.type == Event::Type::ScaleChanged) return SetScale(FBackend->ScreenScale());
+    if ((e.type == Event::Type::ButtonDown || e.type == Event::Type::KeyDown) && OnUserInput) {
+        const std::function<void()> hook = OnUserInput;  // a copy: the hook may replace itself
+        hook();
+    }
     HWND top = RecordOfNative(e.window);
     if (!top) return;
     if (FModal && top != FModal && (e.type == Event::Type::ButtonDown || e.type == Event::Type::CloseRequest)) return;
@@ -434,9 +448,29 @@ void WindowSystem::HandleEvent(const Event& e) {
     case Event::Type::KeyUp: Key(e); break;
     case Event::Type::FocusGained: Activation(top, true); break;
     case Event::Type::FocusLost: Activation(top, false); break;
+    case Event::Type::Resized: Resized(top, e.area.Width(), e.area.Height()); break;
     case Event::Type::Wake:
     case Event::Type::ScaleChanged: break;  // handled above: it belongs to no window
     }
+}
+
+// The window manager resized a top-level window: its buffer and bounds follow first, so that the
+// owner, laying itself out on WM_SIZE, finds the size it sets already there and asks the backend
+// for nothing; then the whole window repaints.
+void WindowSystem::Resized(HWND top, int32_t width, int32_t height) {
+    if (!top->buffer || (width == top->bounds.Width() && height == top->bounds.Height())) return;
+    top->buffer->Resize(width, height);  // refuses a size too large
+    top->bounds = {top->bounds.Left, top->bounds.Top, top->bounds.Left + width, top->bounds.Top + height};
+    top->dirty = top->dirty.Intersect(top->buffer->Bounds());
+    top->invalid = {};
+    Invalidate(top);
+    Send(top, WM_SIZE, 0, MakeLParam(width, height));
+}
+
+void WindowSystem::SetPointerShape(HWND top, PointerShape shape) {
+    if (!IsWindow(top) || !top->native || top->IsLayered() || top->pointer == shape) return;
+    top->pointer = shape;
+    FBackend->SetPointerShape(top->native, shape);
 }
 
 // Posts WM_MOUSELEAVE to each window that asked for it and that the pointer is no longer over.

@@ -43,6 +43,7 @@ struct WindowRecord {
     TRect dirty;                      // drawn but not yet presented
     TRect invalid;                    // needs painting
     HWND lastFocus = nullptr;         // the focus to give back on activation
+    std::optional<PointerShape> pointer;  // the shape set over it; none: never set
 
     bool IsTopLevel() const { return parent == nullptr; }
     bool IsLayered() const { return (exStyle & 0x80000u) != 0; }
@@ -89,6 +90,9 @@ public:
                         const TRect& screenClient);
     HWND CreateClassWindow(uint32_t exStyle, const std::string& className, const std::string& title, uint32_t style,
                            const TRect& bounds, HWND parent);
+    // A layered popup of the layer's own (the hint window): no owner, no class procedure; it
+    // shows what UpdateLayered gives it.
+    HWND CreatePopup(const PopupParams& params);
     void Destroy(HWND w);
     bool RegisterWindowClass(const WNDCLASSEXA& wc);
     const WNDCLASSEXA* FindWindowClass(const std::string& name) const;
@@ -121,6 +125,8 @@ public:
     // outside the application's windows.
     HWND PointerTopLevel() const { return FPointerTop; }
     TPoint PointerPos() const { return FPointerPos; }
+    // The pointer's shape over a top-level window; the backend hears only of changes.
+    void SetPointerShape(HWND top, PointerShape shape);
 
     // ---- timers: an id and a callback, due every intervalMs from now
     using TimerId = uint64_t;  // 0 is no timer; ids are unique for the whole program
@@ -145,6 +151,9 @@ public:
     std::function<void(HWND)> OnCloseRequest;
     // Runs first when the loop goes idle; the control layer tracks the pointer here.
     std::function<void()> OnIdle;
+    // Runs before a button press or a key press is delivered; the control layer hides the hint
+    // here.
+    std::function<void()> OnUserInput;
 
     // ---- scale: device pixels per 96-dpi unit, one for the whole program
     // The screen's scale when the window system was made, changed by SetScale (the user's zoom)
@@ -171,6 +180,7 @@ private:
     void PointerButton(const Event& e);
     void Key(const Event& e);
     void Activation(HWND top, bool active);
+    void Resized(HWND top, int32_t width, int32_t height);
     void PaintInvalid(HWND top);
     void PaintTree(HWND w, const TRect& area);
     void PresentDirty(HWND top);

@@ -90,6 +90,26 @@ void HeadlessBackend::ResizeWindow(WindowId window, int32_t clientWidth, int32_t
     if (it == FWindows.end() || it->second.destroyed) return;
     it->second.params.clientWidth = clientWidth;
     it->second.params.clientHeight = clientHeight;
+    ++it->second.resizeRequests;
+}
+
+void HeadlessBackend::ResizeByUser(WindowId window, int32_t clientWidth, int32_t clientHeight) {
+    auto it = FWindows.find(window);
+    if (it == FWindows.end() || it->second.destroyed) return;
+    it->second.params.clientWidth = clientWidth;
+    it->second.params.clientHeight = clientHeight;
+    Event e;
+    e.type = Event::Type::Resized;
+    e.window = window;
+    e.area = {0, 0, clientWidth, clientHeight};
+    Inject(e);
+}
+
+void HeadlessBackend::SetPointerShape(WindowId window, PointerShape shape) {
+    auto it = FWindows.find(window);
+    if (it == FWindows.end() || it->second.destroyed) return;
+    it->second.pointer = shape;
+    ++it->second.pointerChanges;
 }
 
 void HeadlessBackend::ChangeScreenScale(double scale) {

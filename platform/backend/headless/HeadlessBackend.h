@@ -25,6 +25,9 @@ public:
         bool destroyed = false;
         Surface screen;        // what has been presented
         int presents = 0;
+        int resizeRequests = 0;  // how often the layer asked for a new size
+        PointerShape pointer = PointerShape::Arrow;
+        int pointerChanges = 0;  // how often the layer set the shape
     };
     struct PopupFrame {
         WindowId popup;
@@ -59,6 +62,8 @@ public:
     TRect Desktop{0, 0, 1280, 1024};
     // The screen's scale changes while running (as a change of Xft.dpi would): ScaleChanged.
     void ChangeScreenScale(double scale);
+    // The user drags the window's border (the window manager resizes it): Resized.
+    void ResizeByUser(WindowId window, int32_t clientWidth, int32_t clientHeight);
 
     // ---- Backend
     WindowId CreateWindow(const WindowParams& params) override;
@@ -70,6 +75,7 @@ public:
     TRect DesktopRect() override { return Desktop; }
     void Activate(WindowId window) override;
     void ResizeWindow(WindowId window, int32_t clientWidth, int32_t clientHeight) override;
+    void SetPointerShape(WindowId window, PointerShape shape) override;
     double ScreenScale() override { return FScale; }
     WindowId CreatePopup(const PopupParams& params) override;
     void UpdatePopup(WindowId popup, const Surface& image, const TRect& screenRect, uint8_t opacity) override;

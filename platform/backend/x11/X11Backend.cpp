@@ -39,9 +39,10 @@ public:
     }
 
     ~X11Backend() override {
-        // Windows go before the connection they live on.
+        // Windows and cursors go before the connection they live on.
         FPopups.clear();
         FWindows.clear();
+        for (const auto& [shape, cursor] : FCursors) XFreeCursor(FX->Dpy(), cursor);
     }
 
     WindowId CreateWindow(const WindowParams& params) override {
@@ -81,6 +82,10 @@ public:
         if (auto* window = TopLevelOf(id)) window->Resize(clientWidth, clientHeight);
     }
 
+    void SetPointerShape(WindowId id, PointerShape shape) override {
+        if (auto* window = TopLevelOf(id)) XDefineCursor(FX->Dpy(), window->Handle(), CursorOf(shape));
+    }
+
     double ScreenScale() override { return FScale; }
 
     WindowId CreatePopup(const PopupParams& params) override {
@@ -114,11 +119,13 @@ private:
         return found == FWindows.end() ? nullptr : found->second.get();
     }
     bool Translate(const XEvent& event, Event& out);
+    ::Cursor CursorOf(PointerShape shape);
 
     std::unique_ptr<XConnection> FX;
     x11::InputTranslator FInput;
     std::map<WindowId, std::unique_ptr<x11::TopLevel>> FWindows;
     std::map<WindowId, std::unique_ptr<x11::Popup>> FPopups;
+    std::map<PointerShape, ::Cursor> FCursors;  // made when first shown
     WindowId FPendingFocus = 0;    // to be focused as soon as it is mapped
     std::vector<pollfd> FPolled;
     double FScale = 1.0;
@@ -182,14 +189,66 @@ bool X11Backend::Translate(const XEvent& event, Event& out) {
         out.time = Now();
         return true;
     }
-    if (!TopLevelOf(id)) return false;   // a popup, or a window destroyed meanwhile
-    if (event.type == MapNotify) TopLevelOf(id)->Mapped();
+    x11::TopLevel* window = TopLevelOf(id);
+    if (!window) return false;   // a popup, or a window destroyed meanwhile
+    if (event.type == ConfigureNotify) {
+        const XConfigureEvent& configure = event.xconfigure;
+        if (configure.window != id || !window->Configured(configure.width, configure.height)) return false;
+        out = Event{};
+        out.type = Event::Type::Resized;
+        out.window = id;
+        out.time = Now();
+        out.area = {0, 0, configure.width, configure.height};
+        return true;
+    }
+    if (event.type == MapNotify) window->Mapped();
     if (event.type == MapNotify && FPendingFocus == id) {
         XSetInputFocus(FX->Dpy(), event.xmap.window, RevertToParent, CurrentTime);
         FPendingFocus = 0;
         return false;
     }
     return FInput.Translate(event, id, Now(), out);
+}
+
+// The shapes come from the server's cursor font; the hidden one is a cursor of one blank pixel.
+::Cursor X11Backend::CursorOf(PointerShape shape) {
+    if (auto found = FCursors.find(shape); found != FCursors.end()) return found->second;
+    Display* dpy = FX->Dpy();
+    ::Cursor cursor = None;
+    if (shape == PointerShape::Hidden) {
+        const char blank = 0;
+        const Pixmap pixmap = XCreateBitmapFromData(dpy, FX->Root(), &blank, 1, 1);
+        XColor black{};
+        cursor = XCreatePixmapCursor(dpy, pixmap, pixmap, &black, &black, 0, 0);
+        XFreePixmap(dpy, pixmap);
+    } else {
+        static constexpr struct {
+            PointerShape shape;
+            unsigned glyph;
+        } kGlyphs[] = {
+            {PointerShape::Arrow, XC_left_ptr},
+            {PointerShape::Cross, XC_crosshair},
+            {PointerShape::IBeam, XC_xterm},
+            {PointerShape::SizeNESW, XC_bottom_left_corner},
+            {PointerShape::SizeNS, XC_sb_v_double_arrow},
+            {PointerShape::SizeNWSE, XC_bottom_right_corner},
+            {PointerShape::SizeWE, XC_sb_h_double_arrow},
+            {PointerShape::SizeAll, XC_fleur},
+            {PointerShape::UpArrow, XC_sb_up_arrow},
+            {PointerShape::Wait, XC_watch},
+            {PointerShape::AppStart, XC_watch},
+            {PointerShape::Help, XC_question_arrow},
+            {PointerShape::Hand, XC_hand2},
+            {PointerShape::No, XC_X_cursor},
+            {PointerShape::Drag, XC_dotbox},
+        };
+        unsigned glyph = XC_left_ptr;
+        for (const auto& entry : kGlyphs)
+            if (entry.shape == shape) glyph = entry.glyph;
+        cursor = XCreateFontCursor(dpy, glyph);
+    }
+    FCursors.emplace(shape, cursor);
+    return cursor;
 }
 
 // Events already read into Xlib's queue never make the connection readable again, so the queue

@@ -221,9 +221,24 @@ void TopLevel::Resize(int32_t clientWidth, int32_t clientHeight) {
         hints.min_height = hints.max_height = std::max(clientHeight, 1);
         XSetWMNormalHints(FX.Dpy(), FWindow, &hints);
     }
-    FClientWidth = clientWidth;
-    FClientHeight = clientHeight;
-    XResizeWindow(FX.Dpy(), FWindow, unsigned(std::max(clientWidth, 1)), unsigned(std::max(clientHeight, 1)));
+    FClientWidth = std::max(clientWidth, 1);
+    FClientHeight = std::max(clientHeight, 1);
+    FAsked.push_back({FClientWidth, FClientHeight});
+    XResizeWindow(FX.Dpy(), FWindow, unsigned(FClientWidth), unsigned(FClientHeight));
+}
+
+bool TopLevel::Configured(int32_t width, int32_t height) {
+    const auto asked = std::find_if(FAsked.begin(), FAsked.end(),
+                                    [&](const Size& s) { return s.width == width && s.height == height; });
+    if (asked != FAsked.end()) {
+        FAsked.erase(FAsked.begin(), asked + 1);
+        return false;
+    }
+    FAsked.clear();
+    if (width == FClientWidth && height == FClientHeight) return false;  // moved or restacked
+    FClientWidth = width;
+    FClientHeight = height;
+    return true;
 }
 
 // _NET_WM_ICON: width, height, then the straight ARGB pixels, one CARDINAL each; the image is

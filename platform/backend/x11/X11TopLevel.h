@@ -3,6 +3,7 @@
 // size, buttons, icon, close protocol), then shown, retitled and presented into.
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/backend/Backend.h"
 #include "platform/backend/x11/XConnection.h"
@@ -34,6 +35,11 @@ public:
     void Resize(int32_t clientWidth, int32_t clientHeight);
     TPoint ClientOrigin() const;
     bool Viewable() const;
+    // A configure event's client size: true when it is a size the layer did not ask for (the
+    // window manager or the user resized the window). The sizes asked for are confirmed in the
+    // order they were asked; a confirmation skips those asked before it, and a size nobody asked
+    // for ends the wait for all of them.
+    bool Configured(int32_t width, int32_t height);
 
 private:
     void SetClassAndProcess(std::string_view className);
@@ -54,7 +60,11 @@ private:
     XConnection& FX;
     ::Window FWindow = None;
     bool FCenterPending = false;
-    int32_t FClientWidth = 0, FClientHeight = 0;
+    int32_t FClientWidth = 0, FClientHeight = 0;  // asked for last, or reported last
+    struct Size {
+        int32_t width, height;
+    };
+    std::vector<Size> FAsked;                     // asked for and not yet confirmed
     bool FFixedSize = false;
 };
 
