@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libx11-dev libxext-dev libxtst-dev libxres-dev
+  libx11-dev libxext-dev libxtst-dev libxres-dev libxfixes-dev
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libfribidi-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfltk1.3-dev
   clang libclang-rt-dev

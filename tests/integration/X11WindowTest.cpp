@@ -11,6 +11,7 @@
 #include <set>
 
 #include "X11Fixture.h"
+#include "CursorImage.h"
 
 namespace orbel_test {
 namespace {
@@ -374,6 +375,60 @@ TEST_F(X11WindowTest, DestroyedWindowIsGoneAndItsIdHarmless) {
     EXPECT_EQ(backend->ClientOrigin(window), (TPoint{}));
     Sync();
     EXPECT_EQ(Attributes(other).map_state, IsViewable);
+}
+
+// The window manager (played by the probe) resizes the window: Resized with the new client size.
+// The configure events that confirm the sizes the layer asked for tell nothing, nor does a move.
+TEST_F(X11WindowTest, ResizedTellsOnlySizesTheLayerDidNotAskFor) {
+    const WindowId window = ShowWindow(Params({100, 80, 300, 230}));
+    backend->ResizeWindow(window, 240, 170);
+    backend->ResizeWindow(window, 260, 180);
+    Sync();
+    XMoveWindow(Probe(), window, 120, 90);
+    XResizeWindow(Probe(), window, 310, 205);
+    XSync(Probe(), False);
+    const auto resized = WaitFor([](const Event& e) { return e.type == Event::Type::Resized; });
+    ASSERT_TRUE(resized);
+    EXPECT_EQ(resized->window, window);
+    EXPECT_EQ(resized->area, (TRect{0, 0, 310, 205}));
+
+    // A size asked for after the window manager's is again only confirmed.
+    backend->ResizeWindow(window, 330, 220);
+    Sync();
+    XResizeWindow(Probe(), window, 150, 120);
+    XSync(Probe(), False);
+    const auto next = WaitFor([](const Event& e) { return e.type == Event::Type::Resized; });
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->area, (TRect{0, 0, 150, 120}));
+}
+
+// The pointer over a window shows the shape set for it: the server's cursor there is the cursor
+// font's glyph for the shape (a blank one for the hidden pointer).
+TEST_F(X11WindowTest, PointerShapeIsTheCursorTheServerShows) {
+    if (!HasXFixes(Probe())) GTEST_SKIP() << "the server has no XFIXES";
+    const WindowId window = ShowWindow(Params({100, 100, 200, 200}));
+    const struct {
+        PointerShape shape;
+        unsigned glyph;
+    } cases[] = {
+        {PointerShape::Arrow, XC_left_ptr}, {PointerShape::IBeam, XC_xterm}, {PointerShape::Hand, XC_hand2},
+        {PointerShape::Cross, XC_crosshair}, {PointerShape::Wait, XC_watch}, {PointerShape::SizeWE, XC_sb_h_double_arrow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.shape));
+        const CursorImage expected = FontCursorImage(Probe(), c.glyph, 400, 400);
+        ASSERT_GT(expected.width, 0);
+        backend->SetPointerShape(window, c.shape);
+        Sync();
+        MoveTo(150, 150);
+        EXPECT_EQ(CurrentCursor(Probe()), expected);
+    }
+    backend->SetPointerShape(window, PointerShape::Hidden);
+    Sync();
+    MoveTo(151, 150);
+    const CursorImage hidden = CurrentCursor(Probe());
+    EXPECT_TRUE(std::all_of(hidden.pixels.begin(), hidden.pixels.end(), [](unsigned long p) { return (p >> 24) == 0; }))
+        << "every pixel of the hidden pointer is transparent";
 }
 
 }  // namespace
