@@ -4,7 +4,7 @@
 // messages, timers (an id and a callback) on the backend's clock, and the paint-and-present
 // cycle that runs when the loop goes idle. It knows windows only: the controls and forms above
 // it own windows through plat::WindowOwner and learn of everything through messages and the
-// hooks below (OnIdle, OnCloseRequest). One instance serves the whole program (WS()).
+// hooks below (OnIdle, OnUserInput, OnCloseRequest). One instance serves the whole program (WS()).
 //
 // Sections: records - creation and destruction - painting - input routing - timers - idle
 #include <functional>
