@@ -123,7 +123,7 @@ struct ControlBench {
     int32_t S(int32_t units) const { return plat::ScaledSize(units, scale); }
 
     explicit ControlBench(const benchmark::State& state)
-        : app(state.range(0) / 100.0), scale(state.range(0) / 100.0) {
+        : app(static_cast<double>(state.range(0)) / 100.0), scale(static_cast<double>(state.range(0)) / 100.0) {
         form->SetBounds(0, 0, S(200), S(60));
         orbel->SetParent(form);
         orbel->SetBounds(S(10), S(10), S(100), S(19));

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 
@@ -96,8 +97,8 @@ TEST_F(X11WindowManagerTest, ACentredWindowHasItsWholeFrameInTheMiddleOfTheDeskt
     const long frameLeft = origin.X - left, frameRight = origin.X + 292 + right;
     const long frameTop = origin.Y - top, frameBottom = origin.Y + 126 + bottom;
     // Centred: the frame's middle is the desktop's middle (within the rounding of a half pixel).
-    EXPECT_NEAR(frameLeft + frameRight, desktop.Left + desktop.Right, 1);
-    EXPECT_NEAR(frameTop + frameBottom, desktop.Top + desktop.Bottom, 1);
+    EXPECT_LE(std::abs(frameLeft + frameRight - (desktop.Left + desktop.Right)), 1);
+    EXPECT_LE(std::abs(frameTop + frameBottom - (desktop.Top + desktop.Bottom)), 1);
     EXPECT_EQ(backend->ClientOrigin(window), origin);
 }
 
