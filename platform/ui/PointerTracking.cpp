@@ -105,7 +105,8 @@ std::string_view ShortHint(std::string_view hint) { return hint.substr(0, hint.f
 
 bool HasHint(const TControl* c) { return c && c->ShowHint() && !ShortHint(c->Hint()).empty(); }
 
-std::unique_ptr<TBitmap> PaintHint(std::string_view text, double scale) {
+// The hint is one line; a text wider than the desktop is cut at its edge.
+std::unique_ptr<TBitmap> PaintHint(std::string_view text, double scale, const TRect& desktop) {
     TFont font;
     font.SetName("Segoe UI");
     font.SetHeight(-12);
@@ -120,7 +121,8 @@ std::unique_ptr<TBitmap> PaintHint(std::string_view text, double scale) {
     const int32_t frame = std::max(1, ScaledSize(1, scale));
     const int32_t padX = frame + ScaledSize(kHintPaddingX, scale);
     const int32_t padY = frame + ScaledSize(kHintPaddingY, scale);
-    const int32_t width = textRect.Width() + 2 * padX, height = textRect.Height() + 2 * padY;
+    const int32_t width = std::clamp(textRect.Width() + 2 * padX, 1, std::max(1, desktop.Width()));
+    const int32_t height = std::clamp(textRect.Height() + 2 * padY, 1, std::max(1, desktop.Height()));
     bitmap->SetSize(width, height);
     canvas->Brush->Color = clInfoBk;
     canvas->FillRect({0, 0, width, height});
@@ -161,9 +163,10 @@ void ShowHintNow(Tracking& t) {
         return;
     }
     const double scale = ws.Scale();
-    const std::unique_ptr<TBitmap> image = PaintHint(ShortHint(control->Hint()), scale);
+    const TRect desktop = ws.GetBackend().DesktopRect();
+    const std::unique_ptr<TBitmap> image = PaintHint(ShortHint(control->Hint()), scale, desktop);
     const TRect place = PlaceHint(ws.ClientToScreen(top, ws.PointerPos()), image->Width(), image->Height(),
-                                  ws.GetBackend().DesktopRect(), scale);
+                                  desktop, scale);
     t.hintWindow = ws.CreatePopup({kHintClassName, "Hint"});
     ws.UpdateLayered(t.hintWindow, image->Surface(), place, 255);
     t.hint = HintState::Showing;

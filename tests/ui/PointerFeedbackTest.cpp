@@ -250,6 +250,25 @@ TEST(PointerFeedbackPlace, HintStaysOnTheDesktop) {
     }
 }
 
+// A hint far wider than the desktop (a pasted text of 200,000 characters) is cut at the
+// desktop's width instead of asking for an image beyond the size limits.
+TEST(PointerFeedbackPlace, AHugeHintIsCutToTheDesktop) {
+    orbel_test::HeadlessApp app;
+    app.Backend->Desktop = {0, 0, 1280, 1024};
+    auto* form = new TForm(&app.app);
+    form->SetBounds(100, 100, 200, 100);
+    form->SetHint(std::string(200000, 'W'));
+    form->SetShowHint(true);
+    app.Show(form);
+    app.MoveTo(form, 50, 50);
+    app.RunFor(plat::kHintPause);
+    ASSERT_EQ(app.Backend->AllFrames().size(), 1u);
+    const TRect r = app.Backend->AllFrames().back().rect;
+    EXPECT_EQ(r.Width(), 1280);
+    EXPECT_EQ(r.Intersect(app.Backend->Desktop), r);
+    EXPECT_TRUE(app.Errors.empty());
+}
+
 // At scale 2 the hint window is twice as large as at scale 1 (the text as the text engine draws
 // it there), with a frame two pixels wide.
 TEST_F(PointerFeedback, HintScalesWithTheProgram) {
