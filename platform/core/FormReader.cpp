@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <string>
 #include <utility>
@@ -300,17 +301,17 @@ private:
 // 3. Parser
 // ---------------------------------------------------------------------------------------------
 
+// Kept small: a description may hold millions of values, all read before the first is applied.
 struct ValueNode {
-    enum class Kind { Integer, String, Ident, Set };
+    enum class Kind : uint8_t { Integer, String, Ident, Set };
     Kind kind = Kind::Integer;
-    int64_t integer = 0;
-    std::string text;                   // String: the text; Ident: the name
-    std::vector<std::string> elements;  // Set
+    int32_t integer = 0;  // every integer of a description fits 32 bits
+    std::string text;     // String: the text; Ident: the name; Set: the elements, each followed by ','
 };
 
 struct Assignment {
     size_t line = 0;
-    std::vector<std::string> path;  // A.B.C
+    std::string path;  // "A.B.C", one string: most paths fit in it without an allocation
     ValueNode value;
 };
 
@@ -318,7 +319,7 @@ struct ObjectNode {
     size_t line = 0;
     std::string name;  // may be empty: `object TClass`
     std::string className;
-    std::vector<Assignment> values;
+    std::deque<Assignment> values;  // grows in blocks: no copy of all values as it grows
     std::vector<ObjectNode> children;
 
     const std::string& Label() const { return name.empty() ? className : name; }
@@ -326,13 +327,10 @@ struct ObjectNode {
 
 std::string ObjectContext(const ObjectNode& node) { return "object " + Quote(node.Label()); }
 
-// "property 'Object.A.B.C'", cut after kMaxPath characters however many parts the path has.
-std::string PropertyContext(std::string_view objectLabel, const std::vector<std::string>& path) {
+// "property 'Object.A.B.C'", cut after kMaxPath characters however long the path is.
+std::string PropertyContext(std::string_view objectLabel, std::string_view path) {
     std::string s(objectLabel.substr(0, kMaxPath + 1));
-    for (const std::string& segment : path) {
-        if (s.size() > kMaxPath) break;
-        s.append(".").append(segment.substr(0, kMaxPath + 1));
-    }
+    if (s.size() <= kMaxPath) s.append(".").append(path.substr(0, kMaxPath + 1));
     return "property '" + Cut(s, kMaxPath) + "'";
 }
 
@@ -426,12 +424,13 @@ private:
         Assignment a;
         Token name = FLexer.Take();
         a.line = name.line;
-        a.path.push_back(std::move(name.text));
+        a.path = std::move(name.text);
         FAssignment = &a;
         FObjectLabel = &objectLabel;
         while (IsSymbol(FLexer.Peek(), '.')) {
             FLexer.Take();
-            a.path.push_back(Expect(Tok::Ident, "property name").text);
+            a.path += '.';
+            a.path += Expect(Tok::Ident, "property name").text;
         }
         Token eq = FLexer.Take();
         if (!IsSymbol(eq, '=')) Unexpected(eq, "'='");
@@ -459,14 +458,14 @@ private:
             v.text = std::move(t.text);
         } else if (IsSymbol(t, '[')) {
             v.kind = ValueNode::Kind::Set;
-            ParseSetElements(v.elements);
+            ParseSetElements(v.text);
         } else {
             Unexpected(t, "value");
         }
         return v;
     }
 
-    void ParseSetElements(std::vector<std::string>& elements) {
+    void ParseSetElements(std::string& elements) {
         if (IsSymbol(FLexer.Peek(), ']')) {
             FLexer.Take();
             return;
@@ -474,7 +473,8 @@ private:
         while (true) {
             Token e = FLexer.Take();
             if (e.kind != Tok::Ident || IsReserved(e)) Unexpected(e, "set element");
-            elements.push_back(std::move(e.text));
+            elements += e.text;
+            elements += ',';
             Token sep = FLexer.Take();
             if (IsSymbol(sep, ']')) return;
             if (!IsSymbol(sep, ',')) Unexpected(sep, "',' or ']'");
@@ -482,14 +482,14 @@ private:
     }
 
     // Decimal values must fit in 32 signed bits; $hex values are 32-bit patterns.
-    int64_t IntegerOf(const Token& t, bool negative) const {
+    int32_t IntegerOf(const Token& t, bool negative) const {
         if (t.overflow) Fail(t.line, Context(), "integer " + Quote(t.text) + " is out of the 32-bit range");
         int64_t value = t.hex ? static_cast<int32_t>(static_cast<uint32_t>(t.magnitude))
                               : static_cast<int64_t>(t.magnitude);
         if (negative) value = -value;
         if (value < INT32_MIN || value > INT32_MAX)
             Fail(t.line, Context(), "integer " + Quote((negative ? "-" : "") + t.text) + " is out of the 32-bit range");
-        return value;
+        return static_cast<int32_t>(value);
     }
 
     Lexer FLexer;
@@ -626,21 +626,24 @@ private:
     void Apply(TObject& target, const std::string& objectLabel, const Assignment& a) {
         const std::string context = PropertyContext(objectLabel, a.path);
         TObject* obj = &target;
-        for (size_t i = 0; i < a.path.size(); ++i) {
+        for (std::string_view rest = a.path;;) {
+            const size_t dot = rest.find('.');
+            const std::string_view segment = rest.substr(0, dot);
             auto* holder = dynamic_cast<TPersistent*>(obj);
             if (!holder) Fail(a.line, context, "a " + std::string(obj->ClassName()) + " has no published properties");
-            const plat::PropInfo* prop = holder->GetClassInfo().FindProp(a.path[i]);
+            const plat::PropInfo* prop = holder->GetClassInfo().FindProp(segment);
             if (!prop)
                 Fail(a.line, context,
-                     "class " + std::string(holder->ClassName()) + " has no property " + Quote(a.path[i]));
-            if (i + 1 == a.path.size()) {
+                     "class " + std::string(holder->ClassName()) + " has no property " + Quote(segment));
+            if (dot == std::string_view::npos) {
                 SetValue(*obj, *prop, a, context);
                 return;
             }
             if (prop->Kind != plat::PropKind::Object || !prop->GetObj)
-                Fail(a.line, context, Quote(a.path[i]) + " is not an object property");
+                Fail(a.line, context, Quote(segment) + " is not an object property");
             obj = Guard(a.line, context, [&] { return prop->GetObj(*obj); });
-            if (!obj) Fail(a.line, context, Quote(a.path[i]) + " holds no object");
+            if (!obj) Fail(a.line, context, Quote(segment) + " holds no object");
+            rest.remove_prefix(dot + 1);
         }
     }
 
@@ -693,7 +696,9 @@ private:
 
     static int64_t SetBits(const plat::PropInfo& prop, const ValueNode& v, size_t line, const std::string& context) {
         uint64_t bits = 0;
-        for (const std::string& e : v.elements) {
+        for (std::string_view rest = v.text; !rest.empty();) {
+            const std::string_view e = rest.substr(0, rest.find(','));
+            rest.remove_prefix(e.size() + 1);
             const plat::Ident* id = FindIdent(prop.Idents, e);
             if (!id) Fail(line, context, Quote(e) + " is not one of " + IdentList(prop.Idents));
             if (id->Value < 0 || id->Value > 63) Fail(line, context, Quote(e) + " has no bit in a set");
