@@ -5,27 +5,26 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
-using namespace orbel;
-
-class TForm1 : public TForm {
+// The demo's own names stay outside the library's namespace.
+class TForm1 : public orbel::TForm {
 public:
     ORBEL_PUBLISHED(TForm1)
 
     // Reads the stored description TFORM1, which creates and fills in the nine components.
-    explicit TForm1(TComponent* Owner);
+    explicit TForm1(orbel::TComponent* Owner);
 
-    TOrbel* Orbel1 = nullptr;
-    TOrbel* Orbel2 = nullptr;
-    TOrbel* Orbel3 = nullptr;
-    TOrbel* Orbel4 = nullptr;
-    TOrbel* Orbel5 = nullptr;
-    TGroupBox* GroupBox1 = nullptr;
-    TOrbel* Orbel6 = nullptr;
-    TOrbel* Orbel7 = nullptr;
-    TOrbel* Orbel8 = nullptr;
+    orbel::TOrbel* Orbel1 = nullptr;
+    orbel::TOrbel* Orbel2 = nullptr;
+    orbel::TOrbel* Orbel3 = nullptr;
+    orbel::TOrbel* Orbel4 = nullptr;
+    orbel::TOrbel* Orbel5 = nullptr;
+    orbel::TGroupBox* GroupBox1 = nullptr;
+    orbel::TOrbel* Orbel6 = nullptr;
+    orbel::TOrbel* Orbel7 = nullptr;
+    orbel::TOrbel* Orbel8 = nullptr;
 };
 
 extern TForm1* Form1;
 
 // The program's icon, read from its resource MAINICON: 32 x 32 straight ARGB.
-plat::Surface MainIcon();
+orbel::plat::Surface MainIcon();

@@ -46,7 +46,8 @@ std::string_view NativeClassName(const std::type_info& type);
     static constexpr std::string_view StaticClassName() { return #Name; }                            \
     std::string_view ClassName() const override {                                                    \
         using Self = std::remove_cvref_t<decltype(*this)>;                                           \
-        return typeid(*this) == typeid(Self) ? StaticClassName() : plat::NativeClassName(typeid(*this)); \
+        return typeid(*this) == typeid(Self) ? StaticClassName()                                     \
+                                              : ::orbel::plat::NativeClassName(typeid(*this));        \
     }
 
 namespace plat {

@@ -342,7 +342,7 @@ ClassInfo Creatable(Entries&&... entries) {
 // plat::Creatable.
 #define ORBEL_PUBLISHED(Name)                                                   \
     ORBEL_CLASS_NAME(Name)                                                      \
-    static const plat::ClassInfo& StaticClassInfo();                            \
-    const plat::ClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
+    static const ::orbel::plat::ClassInfo& StaticClassInfo();                   \
+    const ::orbel::plat::ClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
 
 }  // namespace orbel
