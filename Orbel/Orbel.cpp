@@ -3,10 +3,13 @@
 #include "Orbel/Orbel.h"
 
 #include "platform/core/ClassRegistry.h"
+#include "platform/graphics/Resample.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/PointerTracking.h"
 #include "platform/ui/WindowSystem.h"
+
+#include <vector>
 
 namespace orbel {
 
@@ -18,6 +21,21 @@ extern const int GlyphTable;
 }  // namespace Orbel
 namespace {
 [[gnu::used]] const int* const kGlyphTableLink = &Orbel::GlyphTable;
+
+// A glyph drawn afresh at a scale, kept per glyph and scale: the resample costs more than the
+// rest of a popup frame, and every frame and paint at that scale asks for the same picture.
+// Scales come in quarter steps up to 8, so there are few.
+const plat::Surface& ScaledGlyph(bool radio, const plat::Surface& source, double scale) {
+    struct Entry {
+        bool radio;
+        double scale;
+        plat::Surface image;
+    };
+    static std::vector<Entry> cache;
+    for (const Entry& e : cache)
+        if (e.radio == radio && e.scale == scale) return e.image;
+    return cache.emplace_back(Entry{radio, scale, plat::ScaleImage(source, scale)}).image;
+}
 }  // namespace
 
 // ---- Construction -----------------------------------------------------------------------------
@@ -93,7 +111,7 @@ TRect TOrbel::BoxRect() const {
 }
 
 // At scale 1 the 10 x 10 glyph is blended as it is stored; at other scales it is drawn afresh
-// at its scaled size (ScaleImage) and centred the same way.
+// at its scaled size (resampled once per scale) and centred the same way.
 void TOrbel::PaintCanvas(TCanvas* Canvas, int32_t Top, int32_t Width, int32_t Height) {
     const Orbel::BoxMetrics metrics = Metrics();
     TRect box{0, Top, Width, Top + Height};
@@ -103,7 +121,7 @@ void TOrbel::PaintCanvas(TCanvas* Canvas, int32_t Top, int32_t Width, int32_t He
     // The glyph is loaded afresh for every paint and released on every way out.
     TBitmap glyph;
     glyph.LoadFromResourceName(FRadio ? "Radio" : "Check");
-    if (Scale() != 1.0) glyph.SetImage(plat::ScaleImage(glyph.Surface(), Scale()));
+    if (Scale() != 1.0) glyph.SetImage(ScaledGlyph(FRadio, glyph.Surface(), Scale()));
     const BLENDFUNCTION perPixel{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     const int32_t size = glyph.Width();
     GdiAlphaBlend(Canvas->Handle(), (Width - size) / 2, Top + (Height - size) / 2, size, size,
