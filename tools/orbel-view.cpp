@@ -40,8 +40,9 @@ constexpr const char* kUsage =
     "\n"
     "Shows the form description in FILE in a window and shows it again whenever the file\n"
     "changes. Errors in the description are printed with the file and the line; the last good\n"
-    "form stays on screen. The root object must be a TForm; the controls it may hold are\n"
-    "TOrbel and TGroupBox. Close the window to end.\n"
+    "form stays on screen. The root object is a TForm, or a form class of your program\n"
+    "(shown as a TForm, its events not bound); the controls it may hold are TOrbel and\n"
+    "TGroupBox. Close the window to end.\n"
     "\n"
     "  -h, --help   show this help\n"
     "\n"
@@ -68,7 +69,7 @@ public:
         std::unique_ptr<TCustomForm> form;
         try {
             form.reset(static_cast<TCustomForm*>(
-                ReadComponentFile(FFile.string(), nullptr, &TCustomForm::StaticClassInfo())));
+                ReadComponentFile(FFile.string(), nullptr, &TForm::StaticClassInfo(), ReadMode::Preview)));
         } catch (const std::exception& e) {
             std::cerr << "orbel-view: " << e.what() << std::endl;
             return false;

@@ -529,10 +529,10 @@ std::string IdentList(std::span<const plat::Ident> idents) {
 // component the read created, last first, and resets their fields on the root.
 class Applier {
 public:
-    explicit Applier(TComponent& root) : FRoot(root), FRootInfo(root.GetClassInfo()) {}
+    Applier(TComponent& root, ReadMode mode) : FRoot(root), FRootInfo(root.GetClassInfo()), FMode(mode) {}
 
     void ReadRoot(const ObjectNode& node) {
-        if (node.className != FRoot.ClassName())
+        if (node.className != FRoot.ClassName() && FMode != ReadMode::Preview)
             Fail(node.line, ObjectContext(node),
                  "the description is of " + ClassText(node.className) + ", the root is a " +
                      std::string(FRoot.ClassName()));
@@ -710,6 +710,7 @@ private:
     void BindEvent(TObject& obj, const plat::PropInfo& prop, const std::string& method, size_t line,
                    const std::string& context) {
         const plat::MethodInfo* m = FRootInfo.FindMethod(method);
+        if (!m && FMode == ReadMode::Preview) return;  // the program that has the method is not here
         if (!m || !m->Bind)
             Fail(line, context, "class " + std::string(FRootInfo.Name) + " has no published method " + Quote(method));
         if (!prop.EventField) Fail(line, context, "the property cannot be written");
@@ -741,12 +742,13 @@ private:
 
     TComponent& FRoot;
     const plat::ClassInfo& FRootInfo;
+    const ReadMode FMode;
     std::vector<Created> FCreated;
     std::vector<Reference> FReferences;
 };
 
-void ReadTree(const ObjectNode& tree, TComponent& root) {
-    Applier applier(root);
+void ReadTree(const ObjectNode& tree, TComponent& root, ReadMode mode = ReadMode::Exact) {
+    Applier applier(root, mode);
     try {
         applier.ReadRoot(tree);
         applier.ResolveReferences();
@@ -785,10 +787,12 @@ void ReadInheritedComponent(std::string_view resourceName, TComponent* root) {
     ReadComponentRes(resourceName, root);
 }
 
-TComponent* CreateComponentFromText(std::string_view text, TComponent* owner, const plat::ClassInfo* rootClass) {
+TComponent* CreateComponentFromText(std::string_view text, TComponent* owner, const plat::ClassInfo* rootClass,
+                                    ReadMode mode) {
     ObjectNode tree = Parser(text).ParseForm();
     const std::string context = ObjectContext(tree);
     const plat::ClassInfo* cls = FindClass(tree.className);
+    if (!cls && rootClass && mode == ReadMode::Preview) cls = rootClass;
     if (!cls) Fail(tree.line, context, ClassText(tree.className) + " not found");
     if (rootClass && !cls->InheritsFrom(*rootClass))
         Fail(tree.line, context,
@@ -804,7 +808,7 @@ TComponent* CreateComponentFromText(std::string_view text, TComponent* owner, co
     });
     if (!root) Fail(tree.line, context, ClassText(tree.className) + " created no component");
     try {
-        ReadTree(tree, *root);
+        ReadTree(tree, *root, mode);
     } catch (...) {
         delete root;
         throw;
@@ -845,10 +849,11 @@ std::string ReadFileText(const std::string& path) {
 
 }  // namespace
 
-TComponent* ReadComponentFile(const std::string& path, TComponent* owner, const plat::ClassInfo* rootClass) {
+TComponent* ReadComponentFile(const std::string& path, TComponent* owner, const plat::ClassInfo* rootClass,
+                              ReadMode mode) {
     const std::string text = ReadFileText(path);
     try {
-        return CreateComponentFromText(text, owner, rootClass);
+        return CreateComponentFromText(text, owner, rootClass, mode);
     } catch (const EReadError& e) {
         throw EReadError(path + ": " + e.Message());
     }

@@ -35,13 +35,19 @@ struct ClassInfo;
 void ReadComponentText(std::string_view text, TComponent* root);
 // Reads the description held in the named resource (EResNotFound when the program lacks it).
 void ReadComponentRes(std::string_view resourceName, TComponent* root);
+// How strictly a description is held to the program reading it. Exact: every class, field and
+// method it names must exist. Preview, for tools that show a description without the program it
+// belongs to: a root of a class that is not registered is read as rootClass, and an event bound
+// to a method the root lacks is left unset.
+enum class ReadMode { Exact, Preview };
+
 // Creates the root by its class name through the class registry, owned by `owner`, and reads
 // the description into it. On failure the root is freed as well. With a rootClass, a root of
 // another class is refused before anything is created. A root class that reads a built-in
 // description in its constructor (ReadInheritedComponent) reads none here: the text gives the
 // component, not both.
 TComponent* CreateComponentFromText(std::string_view text, TComponent* owner,
-                                    const plat::ClassInfo* rootClass = nullptr);
+                                    const plat::ClassInfo* rootClass = nullptr, ReadMode mode = ReadMode::Exact);
 // Reads a class's built-in description (the named resource) into root; called from the class's
 // constructor. Does nothing while CreateComponentFromText constructs that root.
 void ReadInheritedComponent(std::string_view resourceName, TComponent* root);
@@ -51,7 +57,8 @@ void ReadInheritedComponent(std::string_view resourceName, TComponent* root);
 // EReadError whose message starts with the path, then the line and the property where there
 // are: "form.dfm: Line 12: Form1.Orbel1.Captoin: ..." or "form.dfm: cannot read: ...".
 // Files larger than 64 MiB are refused.
-TComponent* ReadComponentFile(const std::string& path, TComponent* owner, const plat::ClassInfo* rootClass = nullptr);
+TComponent* ReadComponentFile(const std::string& path, TComponent* owner, const plat::ClassInfo* rootClass = nullptr,
+                              ReadMode mode = ReadMode::Exact);
 
 // Writes the root and the components it owns, each nested under the object its
 // GetParentComponent names (under the root when none), with the values that differ from their

@@ -219,6 +219,49 @@ TEST_F(FormReaderTest, CreateComponentFromTextMakesTheRootByItsClassName) {
     EXPECT_EQ(owner.FindComponent("Made1"), made);
 }
 
+// A tool showing a description without its program: an unregistered root class is read as the
+// stand-in class given and events bound to methods it lacks stay unset; the exact reading of the
+// same text still refuses both, and the preview still refuses what no program could read.
+TEST_F(FormReaderTest, APreviewReadsAProgramsOwnFormWithoutItsClassAndMethods) {
+    const std::string programs =
+        "object Form1: TMyProgramForm\n  Caption = 'mine'\n"
+        "  object Item1: TTestItem\n    OnClick = ItemClick\n  end\n"
+        "  object Item2: TTestItem\n    OnClick = MyOwnHandler\n  end\nend\n";
+    std::unique_ptr<TComponent> root(
+        CreateComponentFromText(programs, nullptr, &TTestForm::StaticClassInfo(), ReadMode::Preview));
+    auto* form = dynamic_cast<TTestForm*>(root.get());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Caption, "mine");
+    ASSERT_NE(form->Item1, nullptr);
+    form->Item1->OnClick(form->Item1);  // a method the stand-in has is bound as usual
+    EXPECT_EQ(form->Clicks, (std::vector<std::string>{"ItemClick:Item1"}));
+    auto* item2 = static_cast<TTestItem*>(form->FindComponent("Item2"));
+    ASSERT_NE(item2, nullptr);
+    EXPECT_FALSE(item2->OnClick);
+
+    const struct {
+        std::string text;
+        ReadMode mode;
+        const char* says;
+    } refused[] = {
+        {programs, ReadMode::Exact, "class TMyProgramForm not found"},
+        {"object Form1: TTestForm\n  object Item2: TTestItem\n    OnClick = MyOwnHandler\n  end\nend\n",
+         ReadMode::Exact, "has no published method 'MyOwnHandler'"},
+        {"object Form1: TMyProgramForm\n  object Button1: TMyButton\n  end\nend\n", ReadMode::Preview,
+         "class TMyButton not found"},
+        {"object Form1: TMyProgramForm\n  Colour = 1\nend\n", ReadMode::Preview, "has no property 'Colour'"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.says);
+        try {
+            delete CreateComponentFromText(c.text, nullptr, &TTestForm::StaticClassInfo(), c.mode);
+            ADD_FAILURE() << "read";
+        } catch (const EReadError& e) {
+            EXPECT_NE(e.Message().find(c.says), std::string::npos) << e.Message();
+        }
+    }
+}
+
 TEST_F(FormReaderTest, ReadsFromANamedResource) {
     TTestForm form;
     ReadComponentRes("testform", &form);

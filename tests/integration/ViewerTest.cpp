@@ -151,12 +151,24 @@ TEST_F(ViewerTest, FollowsEditsInPlaceAndByRenameAndKeepsTheLastGoodForm) {
 }
 
 // Started on a missing file, and then on a broken one, it says so and waits for a good one.
+// A designer's description names the program's own form class and its handlers: the viewer shows
+// it as a plain form, its controls in place, its events left unbound.
+TEST_F(ViewerTest, ShowsAFormOfTheProgramsOwnClass) {
+    std::string text = FormText(kSecond, "  object Orbel1: TOrbel\n    Left = 8\n    Top = 8\n    Width = 100\n"
+                                         "    Height = 19\n    Caption = 'Mine'\n    OnClick = Orbel1Click\n  end\n");
+    text.replace(text.find(": TForm\n"), 8, ": TForm1\n");
+    WriteInPlace(text);
+    Start();
+    ExpectShows(kSecond);
+    EXPECT_EQ(Errors(), "");
+}
+
 TEST_F(ViewerTest, StartsWithoutAGoodFileAndWaitsForOne) {
     Start();
     ASSERT_TRUE(WaitUntil([&] { return Errors().find(file.string() + ": cannot read") != std::string::npos; }))
         << Errors();
-    WriteInPlace("object ViewForm: TNoSuchForm\nend\n");
-    ASSERT_TRUE(WaitUntil([&] { return Errors().find("TNoSuchForm") != std::string::npos; })) << Errors();
+    WriteInPlace("object ViewForm: TForm\n  object Button1: TNoSuchButton\n  end\nend\n");
+    ASSERT_TRUE(WaitUntil([&] { return Errors().find("TNoSuchButton") != std::string::npos; })) << Errors();
     EXPECT_TRUE(viewer.Running());
     WriteByRename(FormText(kFirst));
     ExpectShows(kFirst);
