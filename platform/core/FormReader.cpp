@@ -77,7 +77,12 @@ std::string Cut(std::string_view s, size_t max = kMaxQuoted) {
     return out;
 }
 
-std::string Quote(std::string_view s) { return "'" + Cut(s) + "'"; }
+std::string Quote(std::string_view s) {
+    std::string out = "'";
+    out += Cut(s);
+    out += '\'';
+    return out;
+}
 
 // ---------------------------------------------------------------------------------------------
 // 2. Lexer
