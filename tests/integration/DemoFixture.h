@@ -130,15 +130,11 @@ inline bool Shows(const Image& image, const Scene& scene) {
     return true;
 }
 
-class DemoTest : public XvfbTest {
+class DemoTest : public ProbedXvfbTest {
 protected:
     void SetUp() override {
-        XvfbTest::SetUp();
+        ProbedXvfbTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        probe = std::make_unique<Probe>();
-        ASSERT_NE(probe->Dpy(), nullptr);
-        // The pointer starts away from where the window opens.
-        probe->MoveTo(0, 0);
         demo.StartProgram(ORBEL_DEMO_PATH);
         window = probe->WaitForWindow(kDemoTitle, demo.Pid());
         ASSERT_NE(window, None) << "the demo's window did not appear";
@@ -193,7 +189,6 @@ protected:
         return found;
     }
 
-    std::unique_ptr<Probe> probe;
     ChildProcess demo;
     Window window = None;
     Geometry origin;  // of the client area on the screen

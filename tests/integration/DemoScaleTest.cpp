@@ -14,15 +14,12 @@
 namespace orbel_test {
 namespace {
 
-class DemoScaleTest : public XvfbTest {
+class DemoScaleTest : public ProbedXvfbTest {
 protected:
     void SetUp() override {
-        XvfbTest::SetUp();
+        ProbedXvfbTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         if (std::system("command -v xrdb >/dev/null 2>&1") != 0) GTEST_SKIP() << "xrdb is not installed";
-        probe = std::make_unique<Probe>();
-        ASSERT_NE(probe->Dpy(), nullptr);
-        probe->MoveTo(0, 0);
         errors = ::testing::TempDir() + "orbel-scale-stderr-" + std::to_string(getpid());
     }
     void TearDown() override {
@@ -70,7 +67,6 @@ protected:
         return text.str();
     }
 
-    std::unique_ptr<Probe> probe;
     ChildProcess demo;
     Window window = None;
     std::string errors;

@@ -48,16 +48,8 @@ int InkLines(const Image& image, int top, int bottom) {
     return lines;
 }
 
-class MessageBoxTest : public XvfbTest {
+class MessageBoxTest : public ProbedXvfbTest {
 protected:
-    void SetUp() override {
-        XvfbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        probe = std::make_unique<Probe>();
-        ASSERT_NE(probe->Dpy(), nullptr);
-        probe->MoveTo(0, 0);
-    }
-
     // Shows the box the way a program shows an error, in a child process (the box's loop keeps
     // it until the box is closed); the child exits with 0 when the call returns.
     Window Open(const std::string& text) {
@@ -83,7 +75,6 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return probe->ViewableNamed(kTitle).empty(); }));
     }
 
-    std::unique_ptr<Probe> probe;
     ChildProcess box;
 };
 

@@ -33,13 +33,11 @@ std::string FormText(const Look& look, const std::string& extra = "") {
     return text.str();
 }
 
-class ViewerTest : public XvfbTest {
+class ViewerTest : public ProbedXvfbTest {
 protected:
     void SetUp() override {
-        XvfbTest::SetUp();
+        ProbedXvfbTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        probe = std::make_unique<Probe>();
-        ASSERT_NE(probe->Dpy(), nullptr);
         dir = fs::temp_directory_path() / ("orbel-view-test-" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -102,7 +100,6 @@ protected:
         window = shown;
     }
 
-    std::unique_ptr<Probe> probe;
     ChildProcess viewer;
     fs::path dir, file;
     Window window = None;

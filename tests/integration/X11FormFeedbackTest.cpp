@@ -54,14 +54,11 @@ public:
     }
 };
 
-class X11FormFeedback : public XvfbTest {
+class X11FormFeedback : public ProbedXvfbTest {
 protected:
     void SetUp() override {
-        XvfbTest::SetUp();
+        ProbedXvfbTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        probe = std::make_unique<Probe>();
-        ASSERT_NE(probe->Dpy(), nullptr);
-        probe->MoveTo(0, 0);
         program.StartFunction([] {
             Application->Title = "Feedback";
             try {
@@ -90,7 +87,6 @@ protected:
         return found;
     }
 
-    std::unique_ptr<Probe> probe;
     ChildProcess program;
     Window window = None;
     Geometry at;
