@@ -53,6 +53,7 @@ struct Tracking {
     WindowSystem::TimerId hintTimer = 0;
     TPoint restingAt;            // where the pause began, in the top-level window's client area
     HWND hintWindow = nullptr;
+    double hintScale = 1.0;      // the program's scale the hint window was drawn at
 
     TControl* Current() const { return alive.expired() ? nullptr : control; }
     void Set(TControl* c) {
@@ -170,6 +171,7 @@ void ShowHintNow(Tracking& t) {
     t.hintWindow = ws.CreatePopup({kHintClassName, "Hint"});
     ws.UpdateLayered(t.hintWindow, image->Surface(), place, 255);
     t.hint = HintState::Showing;
+    t.hintScale = scale;
 }
 
 // The pause starts (again) where the pointer is now.
@@ -189,6 +191,10 @@ void FollowHint(Tracking& t, TControl* now, bool changed) {
         t.hint = HintState::Idle;
         if (HasHint(now)) WaitForHint(t);
     } else if (t.hint == HintState::Waiting && WS().PointerPos() != t.restingAt) {
+        WaitForHint(t);
+    } else if (t.hint == HintState::Showing && WS().Scale() != t.hintScale) {
+        // The screen's scale changed under the hint: it comes back at the new size.
+        HideHint(t);
         WaitForHint(t);
     }
 }

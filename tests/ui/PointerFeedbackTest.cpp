@@ -294,6 +294,24 @@ TEST_F(PointerFeedback, HintScalesWithTheProgram) {
     EXPECT_EQ(at2.At(2, at2.Height() / 2), plat::ColorToPixel(RGB(255, 255, 225)));
 }
 
+// A new screen scale while a hint shows (no key or click involved) takes the hint away; after the
+// pause it comes back drawn at the new scale.
+TEST_F(PointerFeedback, AHintShownWhenTheScreensScaleChangesComesBackAtTheNewSize) {
+    form->SetHint("Scaled hint");
+    form->SetShowHint(true);
+    app.Show(form);
+    app.MoveTo(form, 150, 100);
+    app.RunFor(plat::kHintPause);
+    ASSERT_NE(Hint(), nullptr);
+    const int32_t heightAtOne = Hint()->image.Height();
+    app.Backend->ChangeScreenScale(2);
+    app.RunFor(20);
+    EXPECT_EQ(LiveHintWindows(), 0);
+    app.RunFor(plat::kHintPause);
+    ASSERT_NE(Hint(), nullptr);
+    EXPECT_NEAR(Hint()->image.Height(), 2 * heightAtOne, 4);
+}
+
 // A control freed while its hint shows takes the hint window with it.
 TEST_F(PointerFeedback, HintGoesWithItsControl) {
     a->SetHint("Going");
