@@ -7,16 +7,14 @@
 #include <optional>
 #include <string>
 
+#include <X11/keysym.h>
+
+#include "ProgramProbe.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
 #include "support/HeadlessApp.h"
-
-// X headers after the layer's: their macros would clash with the backend's event names.
-#include "ProgramProbe.h"
-
-#include <X11/keysym.h>
 
 using namespace orbel;
 

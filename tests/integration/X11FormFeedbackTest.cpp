@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "CursorImage.h"
+#include "ProgramProbe.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PointerTracking.h"
-
-// X headers after the layer's: their macros would clash with the backend's event names.
-#include "ProgramProbe.h"
-#include "CursorImage.h"
+#include "support/FilledControl.h"
 
 using namespace orbel;
 
@@ -23,17 +22,7 @@ constexpr const char* kTitle = "Feedback Test";
 constexpr Rgb kFormColor = RgbOf(240, 240, 240);
 constexpr Rgb kSwatchColor = RgbOf(0, 0, 200);
 
-// A control that fills itself with its colour.
-class TSwatch : public TCustomControl {
-public:
-    using TCustomControl::TCustomControl;
-
-protected:
-    void Paint() override {
-        Canvas()->Brush->Color = Color();
-        Canvas()->FillRect(ClientRect());
-    }
-};
+using TSwatch = orbel_test::TFilledControl;
 
 // A sizeable 300 x 200 form at (60, 50) with a swatch in its bottom right corner, anchored there,
 // with a hint and the hand pointer.

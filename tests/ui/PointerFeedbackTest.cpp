@@ -13,6 +13,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/PointerTracking.h"
 #include "platform/ui/WindowSystem.h"
+#include "support/FilledControl.h"
 #include "support/HeadlessApp.h"
 
 using namespace orbel;
@@ -21,17 +22,7 @@ namespace {
 
 using Shape = plat::PointerShape;
 
-// A windowed control that fills itself with its colour.
-class TBlock : public TCustomControl {
-public:
-    using TCustomControl::TCustomControl;
-
-protected:
-    void Paint() override {
-        Canvas()->Brush->Color = Color();
-        Canvas()->FillRect(ClientRect());
-    }
-};
+using TBlock = orbel_test::TFilledControl;
 
 class PointerFeedback : public ::testing::Test {
 protected:
