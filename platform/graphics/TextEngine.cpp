@@ -562,7 +562,7 @@ void ResolveLevels(std::span<const uint32_t> cps, std::vector<uint8_t>& out) {
 struct Font::Impl {
     Library* Lib = nullptr;
     std::vector<std::unique_ptr<Face>> Faces;  // 0: the matched face, then fallbacks as opened
-    TFontSpec Spec;                            // what was asked for
+    TFontSpec Wanted;                          // the attributes asked for
     PatternPtr Pattern;                        // made for the first fallback; its fonts are sorted for it
     int32_t Em = kDefaultEm;
     hb_language_t Language = HB_LANGUAGE_INVALID;
@@ -665,7 +665,7 @@ int32_t LineLayout::Width() const { return PixelWidth(Advance); }
 
 Font::Font(Library& lib, const TFontSpec& font) : FImpl(std::make_unique<Impl>()), FStyle(font.Style) {
     FImpl->Lib = &lib;
-    FImpl->Spec = font;
+    FImpl->Wanted = font;
     MatchResult match = MatchSpec(lib, font, true);
     // The size and the line's metrics follow the matched face's design; without a face they
     // are estimated.
@@ -705,7 +705,7 @@ uint16_t Font::Impl::FallbackFor(uint32_t cp) {
     if (!SortedMade) {
         SortedMade = true;
         // fontconfig is read only now: a line its first face covers never needs it.
-        if (FcConfig* cfg = Lib->Fontconfig()) Pattern = PatternFor(cfg, FamiliesOf(Spec), Spec);
+        if (FcConfig* cfg = Lib->Fontconfig()) Pattern = PatternFor(cfg, FamiliesOf(Wanted), Wanted);
         Sorted = Lib->SortedFor(Pattern.get());
         if (Sorted) Opened.assign(static_cast<size_t>(Sorted->nfont), 0);
     }
