@@ -321,9 +321,6 @@ private:
     TDragMode FDragMode = dmManual;
     TComponent* FPopupMenu = nullptr;
     std::weak_ptr<void> FPopupMenuLife;
-    // Distances to the parent's right and bottom edges, kept for the anchors.
-    int32_t FAnchorRight = 0, FAnchorBottom = 0;
-    bool FAnchorsKnown = false;
 };
 
 // ---- TWinControl ------------------------------------------------------------------------------
