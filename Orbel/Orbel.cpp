@@ -3,6 +3,7 @@
 #include "Orbel/Orbel.h"
 
 #include "platform/core/ClassRegistry.h"
+#include "platform/core/ProgramObjects.h"
 #include "platform/graphics/Resample.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/Messages.h"
@@ -31,7 +32,7 @@ const plat::Surface& ScaledGlyph(bool radio, const plat::Surface& source, double
         double scale;
         plat::Surface image;
     };
-    static std::vector<Entry> cache;
+    auto& cache = plat::ProgramObject<std::vector<Entry>>();
     for (const Entry& e : cache)
         if (e.radio == radio && e.scale == scale) return e.image;
     return cache.emplace_back(Entry{radio, scale, plat::ScaleImage(source, scale)}).image;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -71,6 +72,13 @@ struct WaitFd {
     short revents = 0;
 };
 
+// A top-level window's back buffer as the program shows it now, with its client (0, 0) at origin
+// on the screen: what lies beneath a popup there. Valid only for the call it is passed to.
+struct OwnPixels {
+    const Surface* buffer = nullptr;
+    TPoint origin;
+};
+
 struct PopupParams {
     std::string className;           // "ShadowClass"
     std::string title;               // "Shadow"
@@ -105,7 +113,10 @@ public:
     // transparent to the pointer. They show nothing until their first update.
     virtual WindowId CreatePopup(const PopupParams& params) = 0;
     // Sets image, screen position and size (screenRect), and one opacity for the whole window.
-    virtual void UpdatePopup(WindowId popup, const Surface& image, const TRect& screenRect, uint8_t opacity) = 0;
+    // A backend that blends the image itself takes what lies beneath from `beneath` where the
+    // program's own windows lie, so the frame is blended over their pixels as they are now.
+    virtual void UpdatePopup(WindowId popup, const Surface& image, const TRect& screenRect, uint8_t opacity,
+                             std::span<const OwnPixels> beneath = {}) = 0;
 
     // Events and time. NextEvent takes one pending event without blocking. Wait blocks until an
     // event is pending or the deadline (monotonic) has come; no deadline: until an event.

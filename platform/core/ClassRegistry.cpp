@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/ProgramObjects.h"
 
 namespace orbel {
 
@@ -19,10 +20,7 @@ struct Registry {
     std::vector<Page> pages;
 };
 
-Registry& TheRegistry() {
-    static Registry registry;
-    return registry;
-}
+Registry& TheRegistry() { return plat::ProgramObject<Registry>(); }
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "platform/core/Object.h"
 
+#include "platform/core/ProgramObjects.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -42,9 +44,13 @@ std::string LastName(std::string_view full) {
 }  // namespace
 
 std::string_view NativeClassName(const std::type_info& type) {
-    static std::mutex lock;
-    static std::map<std::type_index, std::string> names;
-    const std::lock_guard<std::mutex> guard(lock);
+    struct Names {
+        std::mutex lock;
+        std::map<std::type_index, std::string> byType;
+    };
+    Names& known = ProgramObject<Names>();
+    const std::lock_guard<std::mutex> guard(known.lock);
+    auto& names = known.byType;
     auto it = names.find(type);
     if (it != names.end()) return it->second;
     int status = 0;

@@ -46,7 +46,8 @@ const plat::ClassInfo& TFont::StaticClassInfo() {
         Int("Color", &TFont::Color, &TFont::SetColor, clWindowText, ColorIdents()),
         Int("Height", &TFont::Height, &TFont::SetHeight),
         String("Name", &TFont::Name, &TFont::SetName),
-        Set("Style", kFontStyleIdents, &TFont::Style, &TFont::SetStyle, 0));
+        // No declared default: a stored font always says its style, also when it is empty.
+        Set("Style", kFontStyleIdents, &TFont::Style, &TFont::SetStyle));
     return info;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/graphics/TextEngine.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/ProgramObjects.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -978,7 +979,7 @@ constexpr size_t kMaxFonts = 64;
 }  // namespace
 
 TextEngine& TextEngine::Instance() {
-    static TextEngine engine;
+    static TextEngine& engine = ProgramObjects::Instance().Adopt(std::unique_ptr<TextEngine>(new TextEngine));
     return engine;
 }
 

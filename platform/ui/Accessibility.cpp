@@ -5,6 +5,7 @@
 #include "platform/ui/Accessibility.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/ProgramObjects.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -340,10 +341,7 @@ void Host::RunPending() {
 
 namespace {
 
-std::unique_ptr<Host>& TheHost() {
-    static std::unique_ptr<Host> host;
-    return host;
-}
+std::unique_ptr<Host>& TheHost() { return ProgramObject<std::unique_ptr<Host>>(); }
 
 bool FileExists(const std::string& path) {
     struct stat st{};

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/ProgramObjects.h"
 #include "platform/core/FormReader.h"
 #include "platform/backend/BackendChoice.h"
 #include "platform/ui/PointerTracking.h"
@@ -90,7 +91,8 @@ void TCustomForm::Dispatch(TMessage& Message) {
     case WL_PREVIEW + WM_KEYDOWN:
     case WL_PREVIEW + WM_SYSKEYDOWN:
     case WL_PREVIEW + WM_KEYUP:
-    case WL_PREVIEW + WM_SYSKEYUP: Message.Result = PreviewKey(Message.Msg - WL_PREVIEW, Message.WParam, Message.LParam) ? 1 : 0; return;
+    case WL_PREVIEW + WM_SYSKEYUP: Message.Result = PreviewKey(Message.Msg - WL_PREVIEW, Message.WParam, Message.LParam); return;
+    case WL_KEYDONE + WM_KEYDOWN: return ZoomKeyDone(static_cast<uint16_t>(Message.WParam));
     default: TWinControl::Dispatch(Message);
     }
 }
@@ -104,15 +106,44 @@ void TCustomForm::WindowResized() {
     if (Width() != window.Width() || Height() != window.Height()) WS().SetBounds(FHandle, BoundsRect());
 }
 
+namespace {
+
+// Ctrl with +, - or 0 (main block or keypad) zooms: +1, -1, or 0 for the screen's own scale.
+std::optional<int> ZoomKey(uint16_t key) {
+    switch (key) {
+    case plat::VK_OEM_PLUS:
+    case plat::VK_ADD: return +1;
+    case plat::VK_OEM_MINUS:
+    case plat::VK_SUBTRACT: return -1;
+    case '0':
+    case plat::VK_NUMPAD0: return 0;
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
 // Every key of the form's window comes here first: with KeyPreview the form hears it before the
-// focused control, and a key pressed may be one the form moves the focus with.
-bool TCustomForm::PreviewKey(uint32_t msg, WPARAM key, LPARAM shift) {
+// focused control, and a key pressed may be one the form moves the focus with. The zoom keys
+// reach the focused control first; the form zooms once it has had them.
+LRESULT TCustomForm::PreviewKey(uint32_t msg, WPARAM key, LPARAM shift) {
     const auto alive = Tracker();
     if (KeyPreview) Perform(msg, key, shift);
     // A handler that freed the form leaves nothing to deliver the key to.
-    if (alive.expired()) return true;
-    const bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
-    return down && DialogKey(static_cast<uint16_t>(key), static_cast<TShiftState>(shift));
+    if (alive.expired()) return WL_KEY_KEPT;
+    if (msg != WM_KEYDOWN && msg != WM_SYSKEYDOWN) return WL_KEY_DELIVER;
+    const auto vk = static_cast<uint16_t>(key);
+    const auto state = static_cast<TShiftState>(shift);
+    if ((state & plat::ssCtrl) && !(state & plat::ssAlt) && ZoomKey(vk)) return WL_KEY_AFTER;
+    return DialogKey(vk, state) ? WL_KEY_KEPT : WL_KEY_DELIVER;
+}
+
+// Ctrl with +, - or 0 after the focused control had it: a step of the program's zoom, or back
+// to the screen's own scale.
+void TCustomForm::ZoomKeyDone(uint16_t key) {
+    const std::optional<int> zoom = ZoomKey(key);
+    if (!zoom) return;
+    WS().SetScale(*zoom == 0 ? WS().ScreenScale() : plat::ZoomStep(WS().Scale(), *zoom));
 }
 
 plat::a11y::StateSet TCustomForm::AccessibleStates() const {
@@ -143,19 +174,6 @@ void RescaleForms(double scale) {
     for (HWND top : tops)
         if (WS().IsWindow(top))
             if (auto* form = dynamic_cast<TCustomForm*>(FindControl(top))) form->ChangeScale(scale);
-}
-
-// Ctrl with +, - or 0 (main block or keypad) zooms: +1, -1, or 0 for the screen's own scale.
-std::optional<int> ZoomKey(uint16_t key) {
-    switch (key) {
-    case plat::VK_OEM_PLUS:
-    case plat::VK_ADD: return +1;
-    case plat::VK_OEM_MINUS:
-    case plat::VK_SUBTRACT: return -1;
-    case '0':
-    case plat::VK_NUMPAD0: return 0;
-    default: return std::nullopt;
-    }
 }
 
 }  // namespace
@@ -228,12 +246,6 @@ void TCustomForm::SelectNext(TWinControl* current, bool forward, bool checkTabSt
 // containers; the arrows move to the previous or next control within the same parent, wrapping
 // around, whatever its TabStop.
 bool TCustomForm::DialogKey(uint16_t key, TShiftState shift) {
-    if ((shift & plat::ssCtrl) && !(shift & plat::ssAlt)) {
-        const std::optional<int> zoom = ZoomKey(key);
-        if (!zoom) return false;
-        WS().SetScale(*zoom == 0 ? WS().ScreenScale() : plat::ZoomStep(WS().Scale(), *zoom));
-        return true;
-    }
     if (shift & (plat::ssCtrl | plat::ssAlt)) return false;
     TWinControl* current = FActiveControl && FActiveControl->Focused() ? FActiveControl : nullptr;
     switch (key) {
@@ -260,7 +272,9 @@ bool TCustomForm::DialogKey(uint16_t key, TShiftState shift) {
 
 namespace {
 TApplication* CreateApplication() {
-    plat::HasWindowSystem();  // the window system's holder outlives the application
+    // The program-wide objects are held by one holder made before the application, so the
+    // application's forms are freed while the text engine and the window system still exist.
+    plat::ProgramObjects::Instance();
     static TApplication application(nullptr);
     return &application;
 }

@@ -80,9 +80,10 @@ protected:
     void InitInheritedComponent();
 
 private:
-    // A key of the form's window before its focused control gets it (WL_PREVIEW); true: the
-    // form kept it.
-    bool PreviewKey(uint32_t msg, WPARAM key, LPARAM shift);
+    // A key of the form's window before its focused control gets it (WL_PREVIEW); says whether
+    // the form kept it, lets it through, or wants it back afterwards (WL_KEY_...).
+    LRESULT PreviewKey(uint32_t msg, WPARAM key, LPARAM shift);
+    void ZoomKeyDone(uint16_t key);
     void WindowResized();
     TWinControl* FActiveControl = nullptr;
     TPoint ShowPosition();

@@ -41,9 +41,12 @@ enum : uint32_t {
     WM_USER = 0x0400,
 
     // The window layer's own: a key message goes first to its top-level window as
-    // WL_PREVIEW + the message (WL_PREVIEW + WM_KEYDOWN, ...), with the same parameters; a
-    // nonzero result keeps it from the focused window.
+    // WL_PREVIEW + the message (WL_PREVIEW + WM_KEYDOWN, ...), with the same parameters. The
+    // result says what happens next (WL_KEY_DELIVER, WL_KEY_KEPT or WL_KEY_AFTER); with
+    // WL_KEY_AFTER the top-level window hears it again as WL_KEYDONE + the message once the
+    // focused window has had it.
     WL_PREVIEW = 0xA000,
+    WL_KEYDONE = 0xA800,
     // The user activated the top-level window and the focus is not in it: the window's owner
     // places the focus; DefWindowProcA gives back the focus the window had.
     WL_PLACEFOCUS = 0xA400,
@@ -53,6 +56,9 @@ enum : uint32_t {
     CM_MOUSEENTER = 0xB013,  // the pointer entered the control
     CM_MOUSELEAVE = 0xB014,  // ... and left it
 };
+
+// The results of WL_PREVIEW.
+enum : intptr_t { WL_KEY_DELIVER = 0, WL_KEY_KEPT = 1, WL_KEY_AFTER = 2 };
 
 // WM_ACTIVATE's WParam.
 enum : uintptr_t { WA_INACTIVE = 0, WA_ACTIVE = 1 };

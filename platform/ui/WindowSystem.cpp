@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/backend/BackendChoice.h"
+#include "platform/core/ProgramObjects.h"
 
 namespace orbel {
 
@@ -14,10 +15,7 @@ namespace plat {
 // ---- The instance -----------------------------------------------------------------------------
 
 namespace {
-std::unique_ptr<WindowSystem>& Instance() {
-    static std::unique_ptr<WindowSystem> instance;
-    return instance;
-}
+std::unique_ptr<WindowSystem>& Instance() { return ProgramObject<std::unique_ptr<WindowSystem>>(); }
 
 // Double clicks: two presses of one button on one window within this time and distance.
 constexpr TimeMs kDoubleClickTime = 500;
@@ -278,10 +276,17 @@ void WindowSystem::SetTitle(HWND w, const std::string& title) {
     if (w->native) FBackend->SetTitle(w->native, title);
 }
 
+// A backend that blends the popup itself blends it over the program's own windows as they are
+// drawn now (a box beneath that changes its look shows the change at once).
 void WindowSystem::UpdateLayered(HWND w, const Surface& image, const TRect& screenRect, uint8_t opacity) {
     if (!IsWindow(w) || !w->native) return;
     w->bounds = screenRect;
-    FBackend->UpdatePopup(w->native, image, screenRect, opacity);
+    std::vector<OwnPixels> beneath;
+    if (!screenRect.IsEmpty())
+        for (HWND top : FTopLevels)
+            if (top != w && top->visible && top->native && top->buffer && !top->IsLayered())
+                beneath.push_back({top->buffer.get(), FBackend->ClientOrigin(top->native)});
+    FBackend->UpdatePopup(w->native, image, screenRect, opacity, beneath);
 }
 
 TPoint WindowSystem::ClientToScreen(HWND w, TPoint p) {
@@ -516,16 +521,18 @@ void WindowSystem::PointerButton(const Event& e) {
 }
 
 // Keys go to the focused window of the top-level window, or to the top-level window itself. The
-// top-level window sees each key first (WL_PREVIEW) and may keep it: a form takes the keys it
-// moves the focus with there.
+// top-level window sees each key first (WL_PREVIEW) and may keep it (a form takes the keys it
+// moves the focus with there), or hear it again once the focused window has had it.
 void WindowSystem::Key(const Event& e) {
     HWND top = RecordOfNative(e.window);
     HWND target = FFocus && TopLevelOf(FFocus) == top ? FFocus : top;
     const bool alt = (e.shift & ssAlt) != 0;
     const uint32_t msg = e.type == Event::Type::KeyDown ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN)
                                                         : (alt ? WM_SYSKEYUP : WM_KEYUP);
-    if (Send(top, WL_PREVIEW + msg, e.key, e.shift) != 0) return;
+    const LRESULT preview = Send(top, WL_PREVIEW + msg, e.key, e.shift);
+    if (preview == WL_KEY_KEPT) return;
     Send(target, msg, e.key, e.shift);
+    if (preview == WL_KEY_AFTER && IsWindow(top)) Send(top, WL_KEYDONE + msg, e.key, e.shift);
 }
 
 // ---- Timers -----------------------------------------------------------------------------------

@@ -135,13 +135,31 @@ protected:
     void SetUp() override {
         ProbedXvfbTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        BeforeStart();
+        if (IsSkipped() || HasFatalFailure()) return;
         demo.StartProgram(ORBEL_DEMO_PATH);
         window = probe->WaitForWindow(kDemoTitle, demo.Pid());
         ASSERT_NE(window, None) << "the demo's window did not appear";
         origin = probe->GeometryOf(window);
         ASSERT_FALSE(Settled().pixels.empty()) << "the demo's window was never painted";
     }
-    void TearDown() override { demo.Stop(); }
+    // Every test ends the demo as a person does, by closing its window, and expects it to end
+    // with status 0 (under the sanitizers too, which end a faulty program otherwise).
+    void TearDown() override {
+        if (window != None && demo.Running()) Close();
+        demo.Stop();
+    }
+
+    // What a test sets up on the display before the demo starts.
+    virtual void BeforeStart() {}
+
+    // Closes the window as its close button does and checks how the demo ended.
+    virtual void CloseWindow() { probe->RequestClose(window); }
+    void Close() {
+        const std::string fault = Probe::EndsCleanly(demo, [&] { CloseWindow(); });
+        EXPECT_EQ(fault, "") << "closing the demo's window";
+        window = None;
+    }
 
     // The window's content once no popup is left and it no longer changes, with its eight boxes
     // painted in one of their styles.

@@ -23,6 +23,7 @@ protected:
         errors = ::testing::TempDir() + "orbel-scale-stderr-" + std::to_string(getpid());
     }
     void TearDown() override {
+        if (window != None && demo.Running()) Close();
         demo.Stop();
         if (probe) Xrdb("-remove");
         std::remove(errors.c_str());
@@ -50,6 +51,11 @@ protected:
         });
         window = probe->WaitForWindow(kDemoTitle, demo.Pid());
         ASSERT_NE(window, None) << "the demo's window did not appear";
+    }
+    // Closes the window as a person does; the demo ends with status 0.
+    void Close() {
+        EXPECT_EQ(Probe::EndsCleanly(demo, [&] { probe->RequestClose(window); }), "") << "closing the demo's window";
+        window = None;
     }
     // The client area's size once the window has its final size.
     std::pair<int, int> ClientSize(int width = 0) {
@@ -94,7 +100,7 @@ TEST_F(DemoScaleTest, FollowsXftDpiAndOrbelScaleAndIgnoresABadValue) {
         Start(c.scale);
         if (HasFatalFailure()) return;
         EXPECT_EQ(ClientSize(c.width), std::make_pair(c.width, c.height));
-        demo.Stop();
+        Close();
         const std::string said = Errors();
         EXPECT_EQ(said.find("ORBEL_SCALE") != std::string::npos, c.message) << said;
     }

@@ -158,6 +158,26 @@ public:
         return list;
     }
 
+    // The top-level windows and, under a window manager, the windows inside its frames (a few
+    // levels down), bottom first.
+    std::vector<Window> ClientCandidates() {
+        std::vector<Window> found;
+        const std::function<void(Window, int)> walk = [&](Window parent, int depth) {
+            Window root = None, up = None;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(FDisplay, parent, &root, &up, &children, &count)) return;
+            const std::vector<Window> list(children, children + count);
+            if (children) XFree(children);
+            for (Window w : list) {
+                found.push_back(w);
+                if (depth < 3) walk(w, depth + 1);
+            }
+        };
+        walk(Root(), 0);
+        return found;
+    }
+
     std::string Utf8Property(Window w, const char* name) {
         std::string text;
         for (const auto& value : RawProperty(w, name, 8)) text += char(value);
@@ -182,16 +202,25 @@ public:
     bool Viewable(Window w) { return Attributes(w).map_state == IsViewable; }
 
     // Place and size from one reply, so a window that moves and resizes meanwhile is seen
-    // either before or after. Without a window manager a top-level window's parent is the root.
+    // either before or after. The place is on the screen, also inside a window manager's frame.
     Geometry GeometryOf(Window w) {
         const XWindowAttributes a = Attributes(w);
-        return {a.x, a.y, a.width, a.height};
+        if (a.root == None) return {};
+        Window parent = None, root = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(FDisplay, w, &root, &parent, &children, &count) && children) XFree(children);
+        if (parent == None || parent == a.root) return {a.x, a.y, a.width, a.height};
+        int x = 0, y = 0;
+        Window child = None;
+        XTranslateCoordinates(FDisplay, w, a.root, 0, 0, &x, &y, &child);
+        return {x, y, a.width, a.height};
     }
 
     // The viewable top-level windows whose _NET_WM_NAME is title (of the process pid, if given).
     std::vector<Window> ViewableNamed(const std::string& title, pid_t pid = 0) {
         std::vector<Window> found;
-        for (Window w : TopLevels()) {
+        for (Window w : ClientCandidates()) {
             if (!Viewable(w) || Utf8Property(w, "_NET_WM_NAME") != title) continue;
             if (pid == 0 || Cardinals(w, "_NET_WM_PID") == std::vector<long>{long(pid)}) found.push_back(w);
         }
@@ -273,6 +302,17 @@ public:
     void Tap(KeySym sym) {
         Key(sym, true);
         Key(sym, false);
+    }
+
+    // Ends the child as a person's closing of its window does (done by close), and says how it
+    // ended: empty when it exited with status 0 within the (generous) deadline.
+    static std::string EndsCleanly(ChildProcess& child, const std::function<void()>& close) {
+        close();
+        const std::optional<int> status = child.WaitExit(milliseconds(30000));
+        if (!status) return "it did not end after its window was closed";
+        if (WIFSIGNALED(*status)) return "it died of signal " + std::to_string(WTERMSIG(*status));
+        if (WEXITSTATUS(*status) != 0) return "it exited with status " + std::to_string(WEXITSTATUS(*status));
+        return {};
     }
 
     // Asks the window to close, as a window manager does for its close button.

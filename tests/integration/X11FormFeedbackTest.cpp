@@ -66,6 +66,10 @@ protected:
         ASSERT_GT(probe->ReadSettled(window, [](const Image& i) { return i.At(240, 160) == kSwatchColor; }).width, 0);
         at = probe->GeometryOf(window);
     }
+    void TearDown() override {
+        if (window == None || !program.Running()) return;
+        EXPECT_EQ(Probe::EndsCleanly(program, [&] { probe->RequestClose(window); }), "") << "closing the form";
+    }
 
     // The program's hint windows on the screen.
     std::vector<Window> HintWindows() {

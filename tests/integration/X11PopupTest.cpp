@@ -146,6 +146,30 @@ TEST_F(X11PopupTest, UpdateShowsTheImageWhereAndHowItIsTold) {
     }
 }
 
+// Without a compositor each frame is blended over the program's own window as it is drawn now,
+// not over what the screen showed when the popup first covered it.
+TEST_F(X11PopupTest, WithoutACompositorAFrameBlendsOverTheProgramsWindowAsItIsNow) {
+    const WindowId below = ShowWindow(Params({0, 0, 200, 100}));
+    const TPoint origin = backend->ClientOrigin(below);
+    const Surface before(200, 100, MakePixel(10, 20, 30, 255));
+    backend->Present(below, before, before.Bounds());
+    const WindowId popup = backend->CreatePopup(Shadow());
+    const Surface image(20, 20, MakePixel(200, 200, 200, 255));
+    const TRect rect{origin.X + 50, origin.Y + 30, origin.X + 70, origin.Y + 50};
+    const auto mix = [](unsigned over, unsigned beneath) { return (over * 128 + beneath * 127) / 255; };
+    for (const Pixel now : {MakePixel(10, 20, 30, 255), MakePixel(250, 100, 0, 255)}) {
+        SCOPED_TRACE(testing::Message() << std::hex << now);
+        const Surface drawn(200, 100, now);  // the window's buffer; presented or not yet
+        const OwnPixels own[] = {{&drawn, origin}};
+        backend->UpdatePopup(popup, image, rect, 128, own);
+        Sync();
+        const std::vector<unsigned long> shown = ReadPixels(popup, {0, 0, 20, 20});
+        ASSERT_EQ(shown.size(), 400u);
+        const unsigned long want = mix(200, PixelR(now)) << 16 | mix(200, PixelG(now)) << 8 | mix(200, PixelB(now));
+        for (size_t i = 0; i < shown.size(); ++i) ASSERT_EQ(shown[i], want) << "pixel " << i;
+    }
+}
+
 TEST_F(X11PopupTest, WhatASmallerImageLeavesIsBlack) {
     const WindowId popup = backend->CreatePopup(Shadow());
     const Surface image(10, 10, MakePixel(255, 255, 255, 255));

@@ -77,7 +77,7 @@ TEST(OrbelPublished, TheWriterStoresTheDemoControlsInPublicationOrder) {
                          "HoverColors.Gradient.StoredString", "DownColors.OuterColor", "DownColors.InnerColor",
                          "DownColors.Gradient.StoredString", "DisabledColors.OuterColor", "DisabledColors.InnerColor",
                          "DisabledColors.Gradient.StoredString", "Checked", "Radio", "Caption", "Font.Charset",
-                         "Font.Color", "Font.Height", "Font.Name", "TabOrder", "TabStop"}))
+                         "Font.Color", "Font.Height", "Font.Name", "Font.Style", "TabOrder", "TabStop"}))
         << text;
 }
 

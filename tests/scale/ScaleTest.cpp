@@ -243,6 +243,22 @@ TEST(Scale, ZoomKeysLayOutAndRepaintAtOnce) {
     EXPECT_EQ(plat::WS().Scale(), 1);
 }
 
+// The zoom keys reach the focused control's OnKeyDown first, at the scale before the zoom.
+TEST(Scale, TheFocusedControlHearsAZoomKeyBeforeTheZoom) {
+    struct KeyLog : TObject {
+        std::vector<double> scales;
+        void KeyDown(TObject*) { scales.push_back(plat::WS().Scale()); }
+    } log;
+    Demo demo(1);
+    demo.form->Orbel1->OnKeyDown = TNotifyEvent(&log, &KeyLog::KeyDown);
+    demo.form->Orbel1->SetFocus();
+    demo.app.Process();
+    for (uint16_t key : {uint16_t(plat::VK_OEM_PLUS), uint16_t(plat::VK_SUBTRACT), uint16_t('0')})
+        demo.app.Tap(demo.form, key, plat::ssCtrl);
+    EXPECT_EQ(log.scales, (std::vector<double>{1, 1.25, 1}));
+    EXPECT_EQ(plat::WS().Scale(), 1);
+}
+
 TEST(Scale, ZoomStopsAtFourAndAtOne) {
     Demo demo(1);
     demo.app.Tap(demo.form, plat::VK_OEM_MINUS, plat::ssCtrl);

@@ -140,7 +140,8 @@ WindowId HeadlessBackend::CreatePopup(const PopupParams& params) {
     return id;
 }
 
-void HeadlessBackend::UpdatePopup(WindowId popup, const Surface& image, const TRect& screenRect, uint8_t opacity) {
+void HeadlessBackend::UpdatePopup(WindowId popup, const Surface& image, const TRect& screenRect, uint8_t opacity,
+                                  std::span<const OwnPixels>) {
     auto it = FPopups.find(popup);
     if (it == FPopups.end() || it->second.destroyed) return;
     ++FramesSet;

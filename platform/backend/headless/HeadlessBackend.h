@@ -78,7 +78,8 @@ public:
     void SetPointerShape(WindowId window, PointerShape shape) override;
     double ScreenScale() override { return FScale; }
     WindowId CreatePopup(const PopupParams& params) override;
-    void UpdatePopup(WindowId popup, const Surface& image, const TRect& screenRect, uint8_t opacity) override;
+    void UpdatePopup(WindowId popup, const Surface& image, const TRect& screenRect, uint8_t opacity,
+                     std::span<const OwnPixels> beneath = {}) override;
     bool NextEvent(Event& out) override;
     // Nothing else can happen while the loop waits: time jumps to the deadline, if any.
     void Wait(std::optional<TimeMs> deadline) override;

@@ -95,9 +95,10 @@ public:
         return id;
     }
 
-    void UpdatePopup(WindowId id, const Surface& image, const TRect& screenRect, uint8_t opacity) override {
+    void UpdatePopup(WindowId id, const Surface& image, const TRect& screenRect, uint8_t opacity,
+                     std::span<const OwnPixels> beneath = {}) override {
         if (auto found = FPopups.find(id); found != FPopups.end())
-            found->second->Update(image, screenRect, opacity);
+            found->second->Update(image, screenRect, opacity, beneath);
     }
 
     bool NextEvent(Event& out) override;
@@ -202,6 +203,10 @@ bool X11Backend::Translate(const XEvent& event, Event& out) {
         return true;
     }
     if (event.type == MapNotify) window->Mapped();
+    if (event.type == PropertyNotify && event.xproperty.atom == FX->XAtoms().NetFrameExtents) {
+        window->FrameExtentsSet();
+        return false;
+    }
     if (event.type == MapNotify && FPendingFocus == id) {
         XSetInputFocus(FX->Dpy(), event.xmap.window, RevertToParent, CurrentTime);
         FPendingFocus = 0;

@@ -50,7 +50,7 @@ void Popup::SetDesktopProperties(const PopupParams& params) {
     FX.SetAtoms(FWindow, a.NetWmState, state);
 }
 
-void Popup::Update(const Surface& image, const TRect& screenRect, uint8_t opacity) {
+void Popup::Update(const Surface& image, const TRect& screenRect, uint8_t opacity, std::span<const OwnPixels> beneath) {
     Display* dpy = FX.Dpy();
     if (screenRect.IsEmpty()) {
         if (FMapped) XUnmapWindow(dpy, FWindow);
@@ -67,8 +67,11 @@ void Popup::Update(const Surface& image, const TRect& screenRect, uint8_t opacit
         };
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x) {
-                const Pixel below = FBackdrop.At(screenRect.Left - FBackdropRect.Left + x,
-                                                 screenRect.Top - FBackdropRect.Top + y);
+                Pixel below = FBackdrop.At(screenRect.Left - FBackdropRect.Left + x, screenRect.Top - FBackdropRect.Top + y);
+                for (const OwnPixels& own : beneath) {
+                    const TPoint at{screenRect.Left + x - own.origin.X, screenRect.Top + y - own.origin.Y};
+                    if (own.buffer && own.buffer->Bounds().Contains(at)) below = own.buffer->At(at.X, at.Y);
+                }
                 const Pixel over = x < image.Width() && y < image.Height() ? image.At(x, y) : MakePixel(0, 0, 0, 255);
                 FBlended.Set(x, y, MakePixel(mix(PixelR(over), PixelR(below)), mix(PixelG(over), PixelG(below)),
                                              mix(PixelB(over), PixelB(below)), 255));

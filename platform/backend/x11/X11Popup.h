@@ -5,9 +5,9 @@
 //
 // With a compositor the window has a 32-bit visual and its pixels carry the opacity
 // (premultiplied). Without one the window is opaque: each frame is blended at its opacity over
-// what the screen showed beneath the popup before the popup covered it (captured part by part as
-// the popup grows, before it is shown there), so a fading frame fades and a frame of opacity 0
-// shows only what lies beneath.
+// what lies beneath: the program's own windows as they are now, elsewhere what the screen showed
+// before the popup covered it (captured part by part as the popup grows, before it is shown
+// there), so a fading frame fades and a frame of opacity 0 shows only what lies beneath.
 // The image is the window's background pixmap, so the server repaints exposed parts itself.
 #include <vector>
 
@@ -32,8 +32,9 @@ public:
     Popup& operator=(const Popup&) = delete;
 
     ::Window Handle() const { return FWindow; }
-    // An empty screenRect hides the popup.
-    void Update(const Surface& image, const TRect& screenRect, uint8_t opacity);
+    // An empty screenRect hides the popup. Where it lies over one of `beneath`, an opaque popup
+    // blends over those pixels instead of the screen it captured.
+    void Update(const Surface& image, const TRect& screenRect, uint8_t opacity, std::span<const OwnPixels> beneath = {});
 
 private:
     void SetDesktopProperties(const PopupParams& params);

@@ -205,10 +205,18 @@ bool TopLevel::CenterFrame(const TRect& desktop) {
 }
 
 void TopLevel::Mapped() {
-    if (!FCenterLater) return;
+    FMapped = true;
+    CenterWhenFramed();
+}
+
+void TopLevel::FrameExtentsSet() { CenterWhenFramed(); }
+
+void TopLevel::CenterWhenFramed() {
+    if (!FCenterLater || !FMapped) return;
+    if (FX.GetCardinals(FWindow, FX.XAtoms().NetFrameExtents).size() != 4) return;  // not yet: wait for them
     const TRect desktop = *FCenterLater;
     FCenterLater.reset();
-    if (FX.GetCardinals(FWindow, FX.XAtoms().NetFrameExtents).size() == 4) CenterFrame(desktop);
+    CenterFrame(desktop);
 }
 
 void TopLevel::Resize(int32_t clientWidth, int32_t clientHeight) {

@@ -18,7 +18,7 @@ public:
     static constexpr long EventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
                                       PointerMotionMask | EnterWindowMask | LeaveWindowMask |
                                       KeyPressMask | KeyReleaseMask | FocusChangeMask |
-                                      StructureNotifyMask;
+                                      StructureNotifyMask | PropertyChangeMask;
 
     TopLevel(XConnection& x, const WindowParams& params);
     ~TopLevel();
@@ -50,12 +50,17 @@ private:
     bool CenterFrame(const TRect& desktop);
 
 public:
-    // The window manager has mapped the window: a centring still pending (the manager did not
-    // answer the request before) is done now, with the extents it has set since.
+    // The window manager has mapped the window, or has set its frame extents. A centring still
+    // pending (the manager did not answer the request before the map) is done once both have
+    // happened, in whichever order they come.
     void Mapped();
+    void FrameExtentsSet();
 
 private:
+    void CenterWhenFramed();
+
     std::optional<TRect> FCenterLater;
+    bool FMapped = false;
 
     XConnection& FX;
     ::Window FWindow = None;

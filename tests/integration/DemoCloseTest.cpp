@@ -1,0 +1,84 @@
+// The demo closed as a person closes it, after what a person does first: a click, Tab, Space,
+// while the shadow popup is up or a hover fade runs; without a window manager (the close request
+// its close button sends) and under openbox (Alt+F4). Each time it ends with status 0.
+#include <functional>
+
+#include "DemoFixture.h"
+#include "support/WindowManager.h"
+
+namespace orbel_test {
+namespace {
+
+struct BeforeClose {
+    const char* name;
+    std::function<void(class DemoCloseTest&)> act;
+};
+
+class DemoCloseTest : public DemoTest, public ::testing::WithParamInterface<std::tuple<size_t, bool>> {
+public:
+    static const std::vector<BeforeClose>& Cases();
+
+    bool WithManager() const { return std::get<1>(GetParam()); }
+
+    void Click(BoxId id) { ClickBox(id); }
+    void Tap(KeySym key) { probe->Tap(key); }
+    void Hover(BoxId id) {
+        const auto [x, y] = Centre(id);
+        probe->MoveTo(x, y);
+    }
+    void WaitForPopup() {
+        ASSERT_TRUE(WaitUntil([&] {
+            for (Window w : ShadowWindows())
+                if (probe->Viewable(w)) return true;
+            return false;
+        }, milliseconds(10000), milliseconds(1))) << "no shadow popup appeared";
+    }
+    void WaitUntilSettled() { ASSERT_FALSE(Settled().pixels.empty()); }
+
+protected:
+    void BeforeStart() override {
+        if (!WithManager()) return;
+        if (!WindowManager::Installed()) GTEST_SKIP() << "openbox is not installed";
+        manager = std::make_unique<WindowManager>(probe->Dpy());
+        ASSERT_TRUE(manager->Running()) << "openbox did not start";
+    }
+    void CloseWindow() override {
+        if (!WithManager()) return DemoTest::CloseWindow();
+        probe->Key(XK_Alt_L, true);
+        probe->Tap(XK_F4);
+        probe->Key(XK_Alt_L, false);
+    }
+    void TearDown() override {
+        DemoTest::TearDown();
+        manager.reset();
+    }
+
+    std::unique_ptr<WindowManager> manager;
+};
+
+const std::vector<BeforeClose>& DemoCloseTest::Cases() {
+    static const std::vector<BeforeClose> cases = {
+        {"AfterAClick", [](DemoCloseTest& t) { t.Click(Box1); t.WaitUntilSettled(); }},
+        {"AfterTab", [](DemoCloseTest& t) { t.Tap(XK_Tab); t.WaitUntilSettled(); }},
+        {"AfterTabAndSpace", [](DemoCloseTest& t) { t.Tap(XK_Tab); t.Tap(XK_space); t.WaitUntilSettled(); }},
+        {"WhileThePopupIsUp", [](DemoCloseTest& t) { t.Click(Radio1); t.WaitForPopup(); }},
+        {"DuringTheHoverFade", [](DemoCloseTest& t) { t.Hover(Box3); }},
+    };
+    return cases;
+}
+
+TEST_P(DemoCloseTest, EndsWithStatusZero) {
+    DemoCloseTest::Cases()[std::get<0>(GetParam())].act(*this);
+    if (HasFatalFailure()) return;
+    Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoCloseTest,
+                         ::testing::Combine(::testing::Range<size_t>(0, DemoCloseTest::Cases().size()), ::testing::Values(false, true)),
+                         [](const auto& test) {
+                             return std::string(DemoCloseTest::Cases()[std::get<0>(test.param)].name) +
+                                    (std::get<1>(test.param) ? "UnderOpenbox" : "WithoutAWindowManager");
+                         });
+
+}  // namespace
+}  // namespace orbel_test

@@ -1,0 +1,55 @@
+#pragma once
+// openbox on the test's Xvfb, started as a child and ended by its PID. It runs with the test's
+// own HOME (so its default configuration, where Alt+F4 closes the active window) and counts as
+// running once it owns the screen's manager selection.
+#include <X11/Xlib.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace orbel_test {
+
+class WindowManager {
+public:
+    static constexpr const char* Program = "/usr/bin/openbox";
+    static bool Installed() { return access(Program, X_OK) == 0; }
+
+    // Starts it on display and waits (generously) until it manages the screen.
+    explicit WindowManager(Display* display) {
+        FPid = fork();
+        if (FPid == 0) {
+            execl(Program, "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (FPid < 0) return;
+        const Atom selection = XInternAtom(display, "WM_S0", False);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (XGetSelectionOwner(display, selection) == None) {
+            if (std::chrono::steady_clock::now() >= deadline || waitpid(FPid, nullptr, WNOHANG) == FPid) {
+                FPid = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        FRunning = true;
+    }
+    ~WindowManager() {
+        if (FPid <= 0) return;
+        kill(FPid, SIGTERM);
+        waitpid(FPid, nullptr, 0);
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    bool Running() const { return FRunning; }
+
+private:
+    pid_t FPid = -1;
+    bool FRunning = false;
+};
+
+}  // namespace orbel_test
