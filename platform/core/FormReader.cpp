@@ -13,11 +13,7 @@
 // the applier then frees whatever it created if a value cannot be applied.
 #include "platform/core/FormReader.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -29,6 +25,7 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Component.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Files.h"
 #include "platform/core/Properties.h"
 #include "platform/core/Resources.h"
 
@@ -39,6 +36,12 @@ namespace {
 // Nested objects deeper than this are refused: each level is a recursion of the parser and the
 // applier, and no real form comes near it.
 constexpr int kMaxObjectDepth = 64;
+// A description of more objects or values than these is refused while it is parsed, before any
+// component exists: each object becomes a component of a few kilobytes and each value a call,
+// and no real form holds more than a few hundred of either. (64 MiB of text would otherwise
+// make millions of components.)
+constexpr size_t kMaxObjects = 10000;
+constexpr size_t kMaxValues = 1000000;
 
 // ---------------------------------------------------------------------------------------------
 // 1. Errors
@@ -395,6 +398,8 @@ private:
         if (!IsKeyword(start, "object")) Unexpected(start, "'object'");
         if (depth > kMaxObjectDepth)
             Fail(start.line, Context(), "objects nested more than " + std::to_string(kMaxObjectDepth) + " deep");
+        if (++FObjects > kMaxObjects)
+            Fail(start.line, Context(), "more than " + std::to_string(kMaxObjects) + " objects in one description");
         ObjectNode node;
         node.line = start.line;
         node.className = Expect(Tok::Ident, "object name").text;
@@ -413,6 +418,8 @@ private:
             if (IsKeyword(t, "object")) {
                 node.children.push_back(ParseObject(depth + 1));
             } else if (t.kind == Tok::Ident) {
+                if (++FValues > kMaxValues)
+                    Fail(t.line, Context(), "more than " + std::to_string(kMaxValues) + " values in one description");
                 node.values.push_back(ParseAssignment(node.Label()));
             } else if (t.kind == Tok::End) {
                 Fail(t.line, Context(), "'end' of the object begun on line " + std::to_string(node.line) +
@@ -498,6 +505,8 @@ private:
     }
 
     Lexer FLexer;
+    size_t FObjects = 0;
+    size_t FValues = 0;
     // What is being read: the object, and the assignment within it while one is read.
     const ObjectNode* FObject = nullptr;
     const Assignment* FAssignment = nullptr;
@@ -823,40 +832,15 @@ TComponent* CreateComponentFromText(std::string_view text, TComponent* owner, co
 
 namespace {
 
-// Descriptions are small; a larger file (or an endless one such as /dev/zero) is refused before
-// it fills the memory.
+// Descriptions are small; a larger file is refused before it fills the memory.
 constexpr size_t kMaxFileSize = 64u << 20;
-
-std::string ReadFileText(const std::string& path) {
-    auto fail = [&](const std::string& why) { return EReadError(path + ": cannot read: " + why); };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw fail(std::strerror(errno));
-    std::string text;
-    char block[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw fail(std::strerror(error));
-        }
-        if (got == 0) break;
-        if (text.size() + size_t(got) > kMaxFileSize) {
-            ::close(fd);
-            throw fail("larger than " + std::to_string(kMaxFileSize >> 20) + " MiB");
-        }
-        text.append(block, size_t(got));
-    }
-    ::close(fd);
-    return text;
-}
 
 }  // namespace
 
 TComponent* ReadComponentFile(const std::string& path, TComponent* owner, const plat::ClassInfo* rootClass,
                               ReadMode mode) {
-    const std::string text = ReadFileText(path);
+    std::string text, error;
+    if (!plat::ReadRegularFile(path, kMaxFileSize, text, error)) throw EReadError(path + ": cannot read: " + error);
     try {
         return CreateComponentFromText(text, owner, rootClass, mode);
     } catch (const EReadError& e) {

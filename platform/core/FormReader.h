@@ -17,6 +17,8 @@
 // and its strings are UTF-8. A value `A.B.C = v` reaches C through the objects A and A.B that
 // the read side of A and B returns.
 //
+// A description holds at most 10000 objects and a million values, nested at most 64 deep.
+//
 // Reading applies each component's values one at a time in stored order, after the component
 // has its owner (the root), its name, its root field and its parent. Every component the read
 // creates, and the root, get Loaded() once the whole text has been read. Any fault raises
@@ -56,7 +58,8 @@ void ReadInheritedComponent(std::string_view resourceName, TComponent* root);
 // and every class the file names must be registered (RegisterClasses). Every fault raises
 // EReadError whose message starts with the path, then the line and the property where there
 // are: "form.dfm: Line 12: Form1.Orbel1.Captoin: ..." or "form.dfm: cannot read: ...".
-// Files larger than 64 MiB are refused.
+// Only a regular file is read (a FIFO, a device or a folder is refused without waiting on it),
+// and none larger than 64 MiB.
 TComponent* ReadComponentFile(const std::string& path, TComponent* owner, const plat::ClassInfo* rootClass = nullptr,
                               ReadMode mode = ReadMode::Exact);
 

@@ -1,9 +1,13 @@
 // Hostile descriptions: huge names give short messages, long dotted paths and odd line ends are
-// read as they stand, a root of the wrong class is refused before anything exists, and a root
-// class with a built-in description gives the text's component, not both.
+// read as they stand, a root of the wrong class is refused before anything exists, a root class
+// with a built-in description gives the text's component, not both, descriptions of too many
+// objects or values are refused before anything exists, and only regular files are read.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+
+#include "support/HostileFiles.h"
 
 #include "TestClasses.h"
 #include "platform/core/ClassRegistry.h"
@@ -33,6 +37,13 @@ const char kBuiltIn[] =
     "object BuiltIn: TBuiltInForm\n  Caption = 'built in'\n  object Item1: TTestItem\n    Count = 1\n  end\nend\n";
 const plat::ResourceRegistration kBuiltInRes(
     "TBUILTINFORM", {reinterpret_cast<const unsigned char*>(kBuiltIn), sizeof kBuiltIn - 1});
+
+void RegularText(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+}
 
 class FormReaderLimits : public ::testing::Test {
 protected:
@@ -157,6 +168,64 @@ TEST_F(FormReaderLimits, ATextOfAClassWithABuiltInDescriptionGivesTheTextsCompon
     // The next one made in code reads its built-in description again.
     TBuiltInForm again(nullptr);
     EXPECT_EQ(again.Caption, "built in");
+}
+
+TEST_F(FormReaderLimits, TooManyObjectsOrValuesAreRefusedBeforeAnythingExists) {
+    const auto objects = [](int count) {
+        std::string text = "object Form1: TTestForm\n";
+        for (int i = 1; i < count; ++i) text += "object I" + std::to_string(i) + ": TTestItem\nend\n";
+        return text + "end\n";
+    };
+    TComponent* most = CreateComponentFromText(objects(10000), nullptr);
+    EXPECT_EQ(most->ComponentCount(), 9999);
+    delete most;
+    const int live = LiveCount();
+    EXPECT_EQ(ErrorOf(objects(10001)), "Line 20000: object 'Form1': more than 10000 objects in one description");
+    // Millions of them are refused as fast: nothing is made for the first ten thousand either.
+    EXPECT_NE(ErrorOf(objects(200000)).find("more than 10000 objects"), std::string::npos);
+    EXPECT_EQ(LiveCount(), live);
+
+    std::string values = "object Form1: TTestForm\n";
+    for (int i = 0; i < 1000000; ++i) values += "Width = 1\n";
+    TComponent* root = CreateComponentFromText(values + "end\n", nullptr);
+    delete root;
+    EXPECT_EQ(ErrorOf(values + "Width = 1\nend\n"),
+              "Line 1000002: object 'Form1': more than 1000000 values in one description");
+}
+
+// Every path that names anything but a regular file is refused at once, saying what it names;
+// nothing waits on a FIFO, nothing reads a device without end.
+TEST_F(FormReaderLimits, OnlyRegularFilesAreRead) {
+    const HostileFiles files;
+    for (const HostileFile& f : files.All()) {
+        SCOPED_TRACE(f.kind);
+        const std::string message = files.WithoutWaiting([&]() -> std::string {
+            try {
+                delete ReadComponentFile(f.path, nullptr);
+            } catch (const EReadError& e) {
+                return e.Message();
+            }
+            return "no error";
+        });
+        EXPECT_EQ(message, f.path + ": cannot read: " + f.says);
+    }
+    // A regular file is read, also through a link; a missing one says so.
+    const std::string good = (files.Folder() / "good.dfm").string(), link = (files.Folder() / "link.dfm").string();
+    {
+        RegularText(good, "object Form1: TTestForm\n  Caption = 'read'\nend\n");
+        std::filesystem::create_symlink(good, link);
+    }
+    for (const std::string& path : {good, link}) {
+        TComponent* root = ReadComponentFile(path, nullptr);
+        EXPECT_EQ(static_cast<TTestForm*>(root)->Caption, "read");
+        delete root;
+    }
+    try {
+        ReadComponentFile(good + ".missing", nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), good + ".missing: cannot read: No such file or directory");
+    }
 }
 
 }  // namespace
