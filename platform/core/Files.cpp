@@ -65,8 +65,15 @@ RegularFile RegularFile::Open(const std::string& path, Access access) {
     RegularFile file;
     // Looked at first, so that a device is not even opened (opening some has effects of its own).
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
         file.FError = NotRegular(st.st_mode);
+        return file;
+    }
+    // Nor is a file made where a dangling link points: that is rarely what the link's maker meant.
+    if (!exists && errno == ENOENT && access == Access::Write && ::lstat(path.c_str(), &st) == 0 &&
+        S_ISLNK(st.st_mode)) {
+        file.FError = Describe(path, ENOENT);
         return file;
     }
     // O_NONBLOCK: a FIFO put in its place meanwhile does not wait for a writer or a reader.

@@ -15,7 +15,7 @@ class RegularFile {
 public:
     enum class Access {
         Read,   // an existing file
-        Write,  // a new file, or an existing regular one emptied first
+        Write,  // a new file, or an existing regular one emptied first (never through a dangling link)
     };
 
     RegularFile() = default;

@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -330,7 +332,10 @@ std::string FontMatchCachePath() {
         if (!home || home[0] != '/') return {};
         base = std::string(home) + "/.cache";
     }
-    return base + "/orbel/font-matches";
+    std::string path = base + "/orbel/font-matches";
+    // The system takes no longer path: such a cache cannot exist, so there is none.
+    if (path.size() >= PATH_MAX) return {};
+    return path;
 }
 
 std::optional<FontMatchData> ReadFontMatchFile(const std::string& path) {
@@ -364,14 +369,27 @@ std::optional<FontMatchData> ReadFontMatchFile(const std::string& path) {
 
 namespace {
 
-// Makes dir and its missing parents, each new one private to the user.
+// Makes dir and its missing parents, each new one private to the user, one after the other from
+// the root down. A path the system cannot take (PATH_MAX and longer) is refused at once.
 bool MakeFolders(const std::string& dir) {
+    if (dir.empty() || dir.front() != '/' || dir.size() >= PATH_MAX) return false;
+    std::string prefix;
+    prefix.reserve(dir.size());
+    for (size_t start = 1; start <= dir.size();) {
+        const size_t slash = std::min(dir.find('/', start), dir.size());
+        const bool emptyPart = slash == start;  // "//"
+        start = slash + 1;
+        if (emptyPart) continue;
+        prefix.assign(dir, 0, slash);
+        struct stat st {};
+        if (::stat(prefix.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) return false;
+            continue;
+        }
+        if (errno != ENOENT || (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)) return false;
+    }
     struct stat st {};
-    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    const size_t slash = dir.rfind('/');
-    if (slash == std::string::npos || slash == 0) return false;
-    if (!MakeFolders(dir.substr(0, slash))) return false;
-    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace

@@ -4,7 +4,13 @@
 
 #include <png.h>
 
+#include "platform/core/Files.h"
+
 #include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace orbel {
@@ -25,16 +31,47 @@ struct Image {
     Image& operator=(const Image&) = delete;
 };
 
+// A stream over a regular file opened for access; null when the path names anything else or
+// cannot be opened, and `error` says why.
+std::FILE* OpenStream(const std::string& path, RegularFile::Access access, std::string& error) {
+    RegularFile file = RegularFile::Open(path, access);
+    if (!file.IsOpen()) {
+        error = file.Error();
+        return nullptr;
+    }
+    std::FILE* stream = ::fdopen(file.Fd(), access == RegularFile::Access::Read ? "rb" : "wb");
+    if (!stream) error = std::strerror(errno);
+    else file.Release();
+    return stream;
+}
+
+// Writes the image through libpng into the file at path; the file is closed either way.
+bool WriteImage(png_image& image, const std::string& path, const void* pixels, std::string* error) {
+    std::string why;
+    std::FILE* out = OpenStream(path, RegularFile::Access::Write, why);
+    bool written = out && png_image_write_to_stdio(&image, out, 0, pixels, 0, nullptr) != 0;
+    if (out && !written) why = image.message;
+    if (out && std::fclose(out) != 0 && written) {
+        why = std::strerror(errno);
+        written = false;
+    }
+    if (!written && error) *error = why.empty() ? "cannot be written" : why;
+    return written;
+}
+
 }  // namespace
 
-bool WritePng(const Surface& surface, const std::string& path, bool withAlpha) {
-    if (surface.Pixels().empty()) return false;
+bool WritePng(const Surface& surface, const std::string& path, bool withAlpha, std::string* error) {
+    if (surface.Pixels().empty()) {
+        if (error) *error = "the picture is empty";
+        return false;
+    }
     Image png;
     png.image.width = png_uint_32(surface.Width());
     png.image.height = png_uint_32(surface.Height());
     if (withAlpha) {
         png.image.format = PNG_FORMAT_BGRA;
-        return png_image_write_to_file(&png.image, path.c_str(), 0, surface.Pixels().data(), 0, nullptr) != 0;
+        return WriteImage(png.image, path, surface.Pixels().data(), error);
     }
     // Without alpha: three bytes a pixel.
     png.image.format = PNG_FORMAT_BGR;
@@ -45,14 +82,21 @@ bool WritePng(const Surface& surface, const std::string& path, bool withAlpha) {
         *out++ = PixelG(p);
         *out++ = PixelR(p);
     }
-    return png_image_write_to_file(&png.image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+    return WriteImage(png.image, path, rgb.data(), error);
 }
 
 // A picture without alpha reads back with alpha 0, as opaque drawing leaves it.
 bool ReadPng(const std::string& path, Surface& out) {
     out.Resize(0, 0);
     Image png;
-    if (!png_image_begin_read_from_file(&png.image, path.c_str())) return false;
+    std::string error;
+    std::FILE* file = OpenStream(path, RegularFile::Access::Read, error);
+    if (!file) return false;
+    struct Closer {
+        std::FILE* f;
+        ~Closer() { std::fclose(f); }
+    } closer{file};
+    if (!png_image_begin_read_from_stdio(&png.image, file)) return false;
     const png_uint_32 width = png.image.width, height = png.image.height;
     if (width == 0 || height == 0 || width > kMaxPngSide || height > kMaxPngSide ||
         !SurfaceSizeAllowed(width, height))

@@ -4,6 +4,7 @@
 #include "platform/graphics/TextEngine.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Files.h"
 #include "platform/core/ProgramObjects.h"
 
 #include <fontconfig/fontconfig.h>
@@ -28,6 +29,7 @@
 #include <span>
 #include <utility>
 #include <strings.h>
+#include <sys/mman.h>
 
 #include "platform/graphics/Font.h"
 #include "platform/graphics/FontMatchCache.h"
@@ -396,11 +398,35 @@ struct Face {
     bool Has(uint32_t cp) const { return FT_Get_Char_Index(Ft.get(), cp) != 0; }
 };
 
+// The face in a font file, only when the file is a regular one: a FIFO or a device named by a
+// cache or a configuration would otherwise block the open or feed endless bytes. The opened file
+// is mapped, and the mapping goes with the face: FreeType closes the stream last, when the face
+// is done or the open fails.
+FT_Face OpenFontFile(FT_Library lib, const std::string& path, int index) {
+    RegularFile file = RegularFile::Open(path, RegularFile::Access::Read);
+    if (!file.IsOpen() || file.Size() == 0) return nullptr;
+    void* at = ::mmap(nullptr, file.Size(), PROT_READ, MAP_PRIVATE, file.Fd(), 0);
+    if (at == MAP_FAILED) return nullptr;
+    auto* stream = new FT_StreamRec{};
+    stream->base = static_cast<unsigned char*>(at);
+    stream->size = static_cast<unsigned long>(file.Size());
+    stream->close = [](FT_Stream s) {
+        ::munmap(s->base, s->size);
+        delete s;
+    };
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream;
+    FT_Face ft = nullptr;
+    if (FT_Open_Face(lib, &args, index, &ft) != 0) return nullptr;
+    return ft;
+}
+
 // Opens a matched file at the em size sizeFor gives for it (which may look at its design).
 template <class SizeFor>
 std::unique_ptr<Face> OpenFace(Library& lib, const MatchResult& match, SizeFor&& sizeFor) {
     FT_Face ft = nullptr;
-    if (!lib.Ft || match.File.empty() || FT_New_Face(lib.Ft.get(), match.File.c_str(), match.Index, &ft) != 0)
+    if (!lib.Ft || match.File.empty() || !(ft = OpenFontFile(lib.Ft.get(), match.File, match.Index)))
         return nullptr;
     auto face = std::make_unique<Face>();
     face->Ft.reset(ft);

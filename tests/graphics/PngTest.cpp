@@ -1,4 +1,5 @@
-// PNG files: exact round trips with and without alpha, and failures that leave no picture.
+// PNG files: exact round trips with and without alpha, failures that leave no picture, and
+// paths that name anything but a regular file, refused without waiting on them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include "PixelCheck.h"
 #include "platform/graphics/Png.h"
+#include "support/HostileFiles.h"
 
 using namespace orbel;
 
@@ -79,6 +81,30 @@ TEST(Png, FailuresReportFalse) {
     fs::resize_file(half, fs::file_size(whole) / 2);
     EXPECT_FALSE(plat::ReadPng(half.string(), back));
     EXPECT_TRUE(back.Pixels().empty());
+}
+
+// Writing to a FIFO waited for a reader; reading from one, for a writer. Neither happens, and
+// the refusal says what the path names; nothing is made where a dangling link points.
+TEST(Png, OnlyRegularFilesAreWrittenAndRead) {
+    const orbel_test::HostileFiles files;
+    const plat::Surface s = Pattern(4, 4);
+    for (const orbel_test::HostileFile& f : files.All()) {
+        SCOPED_TRACE(f.kind);
+        std::string why;
+        EXPECT_FALSE(files.WithoutWaiting([&] { return plat::WritePng(s, f.path, true, &why); }));
+        EXPECT_EQ(why, f.says);
+        plat::Surface back = Pattern(2, 2);
+        EXPECT_FALSE(files.WithoutWaiting([&] { return plat::ReadPng(f.path, back); }));
+        EXPECT_TRUE(back.Pixels().empty());
+    }
+    EXPECT_FALSE(fs::exists(files.Folder() / "missing"));
+    // A regular file is replaced whole.
+    const std::string path = (files.Folder() / "picture.png").string();
+    std::ofstream(path) << std::string(100000, 'x');
+    ASSERT_TRUE(plat::WritePng(s, path, true));
+    plat::Surface back;
+    ASSERT_TRUE(plat::ReadPng(path, back));
+    EXPECT_EQ(back.Width(), 4);
 }
 
 }  // namespace
