@@ -4,9 +4,8 @@
 // own description when no --form is given, else the description in FILE, whose root may be any
 // registered form class. --scale renders at scale S (as ORBEL_SCALE takes it; default 1).
 // --icon also writes the program's icon. An error in the description is
-// reported on standard error with exit status 1, and no picture is written.
-#include <cerrno>
-#include <cstring>
+// reported on standard error with exit status 1, and no picture is written. Only regular files
+// are read and written: a FIFO, a device or a folder given for any of them is refused.
 #include <iostream>
 #include <string>
 
@@ -30,7 +29,7 @@ constexpr const char* kUsage =
     "\n"
     "  --form FILE       the form description to render (its root: TForm, or the demo's TForm1);\n"
     "                    without it, the demo's own form\n"
-    "  --scale S         render at scale S, a decimal such as 1.25 or 2 (at most 8; default 1)\n"
+    "  --scale S         render at scale S, a decimal from 0.25 to 8 such as 1.25 or 2 (default 1)\n"
     "  --out FILE.png    where the picture goes\n"
     "  --icon FILE.png   also write the demo's 32 x 32 icon\n"
     "  -h, --help        show this help\n"
@@ -68,7 +67,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--scale" && i + 1 < argc) {
             const auto parsed = plat::ParseScale(argv[++i]);
             if (!parsed) {
-                std::cerr << "orbel-snapshot: bad scale \"" << argv[i] << "\" (a decimal such as 1.25 or 2, at most 8)\n";
+                std::cerr << "orbel-snapshot: bad scale \"" << argv[i] << "\": " << plat::ScaleExpected << "\n";
                 return 2;
             }
             scale = *parsed;
@@ -83,7 +82,9 @@ int main(int argc, char** argv) {
         Application->Title = "orbel-snapshot";
         RegisterClasses({&TForm::StaticClassInfo(), &TForm1::StaticClassInfo(), &TOrbel::StaticClassInfo(),
                          &TGroupBox::StaticClassInfo()});
-        if (!iconOut.empty() && !plat::WritePng(MainIcon(), iconOut, true)) throw Exception("Cannot write " + iconOut);
+        std::string why;
+        if (!iconOut.empty() && !plat::WritePng(MainIcon(), iconOut, true, &why))
+            throw Exception("Cannot write " + iconOut + ": " + why);
         if (out.empty()) return 0;
 
         TCustomForm* form = CreateForm(formFile);
@@ -93,9 +94,8 @@ int main(int argc, char** argv) {
                             std::to_string(form->Height()) + " pixels): nothing to render");
         form->Show();
         Application->ProcessMessages();
-        errno = 0;
-        if (!plat::WritePng(*plat::WS().BufferOf(form->Handle()), out))
-            throw Exception("Cannot write " + out + (errno ? std::string(": ") + std::strerror(errno) : ""));
+        if (!plat::WritePng(*plat::WS().BufferOf(form->Handle()), out, false, &why))
+            throw Exception("Cannot write " + out + ": " + why);
     } catch (const std::exception& e) {
         auto* ours = dynamic_cast<const Exception*>(&e);
         std::cerr << "orbel-snapshot: " << (ours ? ours->Message() : e.what()) << "\n";

@@ -41,9 +41,10 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-// Each distinct bad value is reported once for the program's life. The set is bounded: a
-// property that keeps changing to new bad values cannot grow it without end.
-void ReportOnce(std::string_view source, std::string_view value) {
+// Each distinct bad value is reported once for the program's life, with what the source
+// expects. The set is bounded: a property that keeps changing to new bad values cannot grow it
+// without end.
+void ReportOnce(std::string_view source, std::string_view value, std::string_view expected) {
     static std::mutex mutex;
     static std::set<std::string> reported;
     std::string shown(value.substr(0, 64));
@@ -53,8 +54,7 @@ void ReportOnce(std::string_view source, std::string_view value) {
     const std::lock_guard lock(mutex);
     if (reported.count(key) || reported.size() >= 64) return;
     reported.insert(key);
-    WriteErrorLine("orbel: ignoring bad " + std::string(source) + " value \"" + shown +
-                   "\" (a decimal scale such as 1.25 or 2 is expected)");
+    WriteErrorLine("orbel: ignoring " + std::string(source) + " value \"" + shown + "\": " + std::string(expected));
 }
 
 }  // namespace
@@ -93,12 +93,12 @@ std::optional<std::string_view> FindResource(std::string_view database, std::str
 ScaleChoice ChooseScreenScale(const char* environment, const char* resources) {
     if (environment && *environment) {
         if (const auto scale = ParseScale(environment)) return {*scale, true};
-        ReportOnce("ORBEL_SCALE", environment);
+        ReportOnce("ORBEL_SCALE", environment, ScaleExpected);
     }
     if (resources) {
         if (const auto dpi = FindResource(resources, "Xft.dpi")) {
             if (const auto scale = ParseDpiScale(*dpi)) return {*scale, false};
-            ReportOnce("Xft.dpi", *dpi);
+            ReportOnce("Xft.dpi", *dpi, DpiExpected);
         }
     }
     return {};

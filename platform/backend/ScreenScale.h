@@ -21,6 +21,10 @@ inline constexpr double MaxScale = 8.0;
 inline constexpr double MinZoom = 1.0;
 inline constexpr double MaxZoom = 4.0;
 
+// What the two sources expect, as messages about a bad value say it.
+inline constexpr std::string_view ScaleExpected = "a decimal scale from 0.25 to 8 is expected, such as 1.25 or 2";
+inline constexpr std::string_view DpiExpected = "a dpi from 24 to 768 is expected, such as 96 or 192 (96 is scale 1)";
+
 // The nearest quarter (halves round up).
 double RoundToQuarter(double value);
 

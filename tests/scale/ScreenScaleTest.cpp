@@ -107,6 +107,29 @@ TEST(ScreenScale, FirstGoodSourceWinsAndBadOnesAreReportedOnce) {
     }
 }
 
+// Each report says what its source expects: a dpi for Xft.dpi (2 is a scale, not a dpi), the
+// accepted range of scales for ORBEL_SCALE, for values out of range as well as for words.
+TEST(ScreenScale, TheReportSaysWhatIsExpected) {
+    const struct {
+        const char* environment;
+        const char* resources;
+        const char* says;
+    } cases[] = {
+        {nullptr, "Xft.dpi:\t2\n", "orbel: ignoring Xft.dpi value \"2\": a dpi from 24 to 768 is expected, such as 96 or 192"},
+        {nullptr, "Xft.dpi:\t6000\n", "orbel: ignoring Xft.dpi value \"6000\": a dpi from 24 to 768 is expected"},
+        {"9.5", nullptr, "orbel: ignoring ORBEL_SCALE value \"9.5\": a decimal scale from 0.25 to 8 is expected, such as 1.25 or 2"},
+        {"0.1", nullptr, "orbel: ignoring ORBEL_SCALE value \"0.1\": a decimal scale from 0.25 to 8 is expected"},
+        {"big", nullptr, "orbel: ignoring ORBEL_SCALE value \"big\": a decimal scale from 0.25 to 8 is expected"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        testing::internal::CaptureStderr();
+        ChooseScreenScale(c.environment, c.resources);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind(c.says, 0), 0u) << said;
+    }
+}
+
 TEST(ScreenScale, TheReportNamesTheSourceAndShowsNoControlCharacters) {
     testing::internal::CaptureStderr();
     ChooseScreenScale("2\x1b[31m", nullptr);

@@ -1,7 +1,10 @@
 // The snapshot tool as a user runs it: the demo's window to a PNG, any form description of a
-// registered form class, and errors that leave no picture behind.
+// registered form class, errors that leave no picture behind, and hostile files and cache
+// folders that it refuses or runs without.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 
 #include "platform/graphics/FontMatchCache.h"
 #include "platform/graphics/Png.h"
+#include "support/HostileFiles.h"
 
 using namespace orbel;
 
@@ -34,9 +38,11 @@ protected:
     void SetUp() override { fs::create_directories(dir); }
     void TearDown() override { fs::remove_all(dir); }
 
-    ToolRun Snapshot(const std::string& args, const std::string& environment = "") {
+    // Runs the tool; with a time limit, a run that outlasts it is ended (status 124).
+    ToolRun Snapshot(const std::string& args, const std::string& environment = "", int limitSeconds = 0) {
         const fs::path err = dir / "stderr.txt";
-        const std::string command = environment + " " + ORBEL_SNAPSHOT_PATH + " " + args + " 2>" + err.string();
+        const std::string limit = limitSeconds > 0 ? "timeout -k 5 " + std::to_string(limitSeconds) + " " : "";
+        const std::string command = environment + " " + limit + ORBEL_SNAPSHOT_PATH + " " + args + " 2>" + err.string();
         const int raw = std::system(command.c_str());
         std::ifstream in(err);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -141,9 +147,7 @@ TEST_F(SnapshotTool, SaysWhatIsWrongWithTheInput) {
         std::string form;   // the --form argument
         const char* mentions;
     } cases[] = {
-        {dir.string(), "Is a directory"},
         {(dir / "missing.dfm").string(), "No such file or directory"},
-        {"/dev/zero", "larger than 64 MiB"},
         {Write("zero.dfm", "object F: TForm\n  ClientWidth = 0\n  ClientHeight = 0\nend\n").string(),
          "client area is empty (0 x 0 pixels)"},
         {Write("negative.dfm", "object F: TForm\n  ClientWidth = -5\n  ClientHeight = 10\nend\n").string(),
@@ -166,6 +170,106 @@ TEST_F(SnapshotTool, SaysWhatIsWrongWithTheInput) {
         EXPECT_LT(run.errors.size(), 400u) << run.errors;
         EXPECT_FALSE(fs::exists(out));
     }
+}
+
+// Every file the tool is given (--form, --out, --icon) is refused unless it is a regular file,
+// saying what it is: a FIFO never makes it wait for a writer or a reader.
+TEST_F(SnapshotTool, RefusesFilesThatAreNotRegular) {
+    const orbel_test::HostileFiles files;
+    const fs::path form = Write("plain.dfm", "object Plain: TForm\n  ClientWidth = 4\n  ClientHeight = 3\nend\n");
+    const fs::path out = dir / "out.png";
+    for (const orbel_test::HostileFile& f : files.All()) {
+        SCOPED_TRACE(f.kind);
+        const struct {
+            std::string args, says;
+        } uses[] = {
+            {"--form " + f.path + " --out " + out.string(), f.path + ": cannot read: " + f.says},
+            {"--form " + form.string() + " --out " + f.path, "Cannot write " + f.path + ": " + f.says},
+            {"--icon " + f.path, "Cannot write " + f.path + ": " + f.says},
+        };
+        for (const auto& use : uses) {
+            SCOPED_TRACE(use.args);
+            const ToolRun run = Snapshot(use.args, "", 30);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.errors, "orbel-snapshot: " + use.says + "\n");
+            EXPECT_FALSE(fs::exists(out));
+        }
+    }
+    EXPECT_FALSE(fs::exists(files.Folder() / "missing")) << "nothing is made where a dangling link points";
+}
+
+// A cache folder that cannot be made means no cache: a long XDG_CACHE_HOME that does not exist
+// yet (beyond what the system takes in a path) is no reason to fail, even on a small stack; a
+// deep one within it is made.
+TEST_F(SnapshotTool, RunsWhateverTheCacheFolderIs) {
+    const fs::path out = dir / "out.png";
+    const auto nested = [&](const std::string& part, size_t size) {
+        std::string path = dir.string();
+        while (path.size() < size) path += part;
+        return path;
+    };
+    const struct {
+        std::string cacheHome;
+        bool cached;
+    } cases[] = {
+        {dir.string() + std::string(20000, '/') + "x", false},
+        {nested("/a", 40000), false},
+        {nested("/b", 120000), false},
+        {nested("/c", 3000), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cacheHome.size());
+        fs::remove(out);
+        const ToolRun run = Snapshot("--out " + out.string(), "ulimit -s 1024; XDG_CACHE_HOME=" + c.cacheHome, 60);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.errors, "");
+        EXPECT_TRUE(fs::exists(out));
+        std::error_code tooLong;
+        EXPECT_EQ(fs::exists(c.cacheHome + "/orbel/font-matches", tooLong), c.cached);
+    }
+}
+
+// A remembered match whose font file is now a FIFO (in a font folder, with every stamp made
+// anew) is not opened: the font is matched again and the picture is the same.
+TEST_F(SnapshotTool, ARememberedFontThatIsAFifoIsMatchedAgain) {
+    const fs::path fonts = "/usr/share/fonts/truetype/dejavu";
+    if (!fs::is_directory(fonts)) GTEST_SKIP() << fonts << " is not installed";
+    const fs::path own = dir / "fonts", cache = dir / "cache", matches = cache / "orbel" / "font-matches";
+    fs::create_directories(own);
+    const fs::path config = Write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts.string() +
+                                                    "</dir><dir>" + own.string() + "</dir><cachedir>" +
+                                                    (dir / "fontconfig").string() + "</cachedir></fontconfig>\n");
+    const std::string environment = "HOME=" + dir.string() + " XDG_CACHE_HOME=" + cache.string() +
+                                    " FONTCONFIG_FILE=" + config.string();
+    const auto picture = [&](const fs::path& out) {
+        const ToolRun run = Snapshot("--out " + out.string(), environment, 60);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        plat::Surface s;
+        EXPECT_TRUE(plat::ReadPng(out.string(), s));
+        return std::vector<plat::Pixel>(s.Pixels().begin(), s.Pixels().end());
+    };
+    const std::vector<plat::Pixel> cold = picture(dir / "cold.png");
+    std::optional<plat::text::FontMatchData> data = plat::text::ReadFontMatchFile(matches.string());
+    ASSERT_TRUE(data && !data->Matches.empty());
+
+    // The FIFO goes into a folder fontconfig has already scanned, whose time is put back, so that
+    // fontconfig itself does not look at it again.
+    struct stat before {};
+    ASSERT_EQ(::stat(own.c_str(), &before), 0);
+    const fs::path fifo = own / "Remembered.ttf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, own.c_str(), times, 0), 0);
+    for (plat::text::FileStamp& s : data->Stamps) s = plat::text::FileStamp::Of(s.Kind, s.Path);
+    data->Stamps.push_back(plat::text::FileStamp::Of(plat::text::FileStamp::Role::Font, fifo.string()));
+    for (auto& [key, match] : data->Matches) match.File = fifo.string();
+    ASSERT_TRUE(plat::text::WriteFontMatchFile(matches.string(), *data));
+    ASSERT_TRUE(plat::text::ReadFontMatchFile(matches.string()).has_value());
+
+    EXPECT_EQ(picture(dir / "fifo.png"), cold);
+    const std::optional<plat::text::FontMatchData> after = plat::text::ReadFontMatchFile(matches.string());
+    ASSERT_TRUE(after.has_value());
+    for (const auto& [key, match] : after->Matches) EXPECT_NE(match.File, fifo.string()) << "matched again";
 }
 
 // Without any usable font the captions cannot be drawn: the program still runs and says so once,
