@@ -78,8 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The rest is the resource database (RESOURCE_MANAGER): its Xft.dpi, if it gives a scale at
     // all, gives one in quarters within the allowed range.
     const plat::x11::PropertyReply resources{kString, 8, in.size, in.data};
-    const std::optional<std::string> text = plat::x11::TextOf(resources, kString);
-    if (!text || text->size() > in.size) std::abort();
+    const std::optional<std::string> whole = plat::x11::TextOf(resources, kString);
+    if (!whole || whole->size() > in.size) std::abort();
+    // Read as the first part of a larger database: a prefix of the whole text, in whole lines
+    // unless a NUL ended it first.
+    const bool more = in.size > 0 && (in.data[0] & 1);
+    const std::optional<std::string> text = plat::x11::ResourceDatabaseOf(resources, kString, more);
+    if (!text || whole->compare(0, text->size(), *text) != 0) std::abort();
+    if (more && whole->size() == in.size && !text->empty() && text->back() != '\n') std::abort();
     if (const auto dpi = plat::FindResource(*text, "Xft.dpi")) {
         if (const auto scale = plat::ParseDpiScale(*dpi)) {
             if (*scale < plat::MinScale || *scale > plat::MaxScale || *scale * 4 != double(int(*scale * 4))) std::abort();

@@ -43,6 +43,21 @@ TEST(X11Properties, ResourceTextIsCheckedForTypeAndFormatAndEndsAtNul) {
     }
 }
 
+// Of a database the server holds more of, only whole lines are kept; of a whole one, all.
+TEST(X11Properties, ACutResourceDatabaseKeepsWholeLinesOnly) {
+    const std::string text = "*a:\t1\nXft.dpi:\t19";
+    const PropertyReply reply{XA_STRING, 8, text.size(), text.data()};
+    EXPECT_EQ(plat::x11::ResourceDatabaseOf(reply, XA_STRING, true), std::string("*a:\t1\n"));
+    EXPECT_EQ(plat::x11::ResourceDatabaseOf(reply, XA_STRING, false), text);
+    const std::string noLine = "Xft.dpi:\t19";
+    EXPECT_EQ(plat::x11::ResourceDatabaseOf({XA_STRING, 8, noLine.size(), noLine.data()}, XA_STRING, true),
+              std::string());
+    const char withNul[] = {'*', 'a', '\0', 'b'};
+    EXPECT_EQ(plat::x11::ResourceDatabaseOf({XA_STRING, 8, 4, withNul}, XA_STRING, true), std::string("*a"));
+    EXPECT_EQ(plat::x11::ResourceDatabaseOf({XA_CARDINAL, 8, text.size(), text.data()}, XA_STRING, true),
+              std::nullopt);
+}
+
 TEST(X11Properties, CardinalsAreCheckedForTypeAndFormatAndReadUnsigned) {
     // Xlib sign-extends format-32 items into longs: 0xFFFFFFFF arrives as -1.
     const long longs[] = {0, 1280, -1, long(0x80000000u) | ~0xFFFFFFFFL};

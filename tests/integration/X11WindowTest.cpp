@@ -355,6 +355,67 @@ TEST_F(X11WindowTest, HostileRootPropertiesGiveTheScreen) {
     XSync(Probe(), False);
 }
 
+// The resource database is read one way at start-up and at every change: its first MiB, in
+// whole lines. An Xft.dpi beyond it counts at neither, an entry cut at the MiB's end is not read
+// as another value, and a change elsewhere in the database leaves the scale as it was.
+TEST_F(X11WindowTest, TheResourceDatabaseIsReadTheSameWayAtStartAndAtEveryChange) {
+    const char* saved = std::getenv("ORBEL_SCALE");
+    const std::optional<std::string> scaleEnv = saved ? std::optional<std::string>(saved) : std::nullopt;
+    unsetenv("ORBEL_SCALE");
+    constexpr size_t kMiB = 1 << 20;
+    // Lines of filler up to `size` bytes.
+    const auto filler = [](size_t size) {
+        std::string text;
+        for (int i = 0; text.size() < size; ++i) text += "*filler" + std::to_string(i) + ":\tsome value\n";
+        text.resize(size - 1);
+        return text + "\n";
+    };
+    const auto setDatabase = [&](const std::string& text) {
+        XChangeProperty(Probe(), Root(), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+        XSync(Probe(), False);
+    };
+    const std::string beyond = filler(kMiB + 100) + "Xft.dpi:\t192\n";
+    const std::string cut = filler(kMiB - 11) + "Xft.dpi:\t192\n";  // the MiB ends in "Xft.dpi:\t19"
+    const struct {
+        const char* what;
+        std::string database;
+        double scale;
+    } starts[] = {
+        {"Xft.dpi within the first MiB", "Xft.dpi:\t192\n" + filler(kMiB + 100), 2},
+        {"Xft.dpi beyond the first MiB", beyond, 1},
+        {"Xft.dpi cut at the end of the first MiB", cut, 1},
+    };
+    for (const auto& c : starts) {
+        SCOPED_TRACE(c.what);
+        backend.reset();
+        setDatabase(c.database);
+        testing::internal::CaptureStderr();
+        backend = plat::CreateX11Backend();
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_NE(backend, nullptr);
+        EXPECT_EQ(backend->ScreenScale(), c.scale);
+        EXPECT_NE(said.find("larger than 1 MiB"), std::string::npos) << said;
+    }
+
+    // Started with Xft.dpi beyond the first MiB: a change elsewhere keeps scale 1, so the first
+    // change of scale that arrives is the one a new Xft.dpi at the start makes.
+    backend.reset();
+    setDatabase(beyond);
+    backend = plat::CreateX11Backend();
+    ASSERT_NE(backend, nullptr);
+    ASSERT_EQ(backend->ScreenScale(), 1);
+    Sync();
+    setDatabase("*unrelated:\ttrue\n" + beyond);
+    setDatabase("Xft.dpi:\t144\n" + beyond);
+    EXPECT_TRUE(WaitFor([](const Event& e) { return e.type == Event::Type::ScaleChanged; }));
+    EXPECT_EQ(backend->ScreenScale(), 1.5);
+
+    XDeleteProperty(Probe(), Root(), XA_RESOURCE_MANAGER);
+    XSync(Probe(), False);
+    if (scaleEnv) setenv("ORBEL_SCALE", scaleEnv->c_str(), 1);
+}
+
 // A destroyed window is gone from the screen; later calls with its id change nothing.
 TEST_F(X11WindowTest, DestroyedWindowIsGoneAndItsIdHarmless) {
     const WindowId window = ShowWindow(Params({0, 0, 50, 50}));

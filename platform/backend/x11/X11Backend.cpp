@@ -31,7 +31,10 @@ public:
         // A held key then gives repeated presses and one release, not release-press pairs.
         Bool supported = False;
         XkbSetDetectableAutoRepeat(FX->Dpy(), True, &supported);
-        const ScaleChoice choice = ChooseScreenScale(XResourceManagerString(FX->Dpy()));
+        // The database is read as every later change reads it, not as Xlib kept it at the
+        // connection (whole), so that an unrelated change cannot flip the scale.
+        const std::optional<std::string> database = FX->ResourceDatabase();
+        const ScaleChoice choice = ChooseScreenScale(database ? database->c_str() : nullptr);
         FScale = choice.scale;
         // Unless ORBEL_SCALE decided, a new Xft.dpi on the root window changes the scale.
         FWatchResources = !choice.fromEnvironment;

@@ -1,5 +1,7 @@
 #include "platform/backend/x11/XConnection.h"
 
+#include "platform/core/Exceptions.h"
+
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -254,7 +256,7 @@ std::vector<uint32_t> XConnection::GetCardinals(::Window w, Atom property) {
     return values;
 }
 
-// A database larger than this is not read: the scale looks at one short entry of it.
+// Only the first part of a database larger than this is read: the scale looks at one short entry.
 constexpr long kMaxResourceWords = 1 << 18;  // 1 MiB
 
 std::optional<std::string> XConnection::ResourceDatabase() {
@@ -266,8 +268,12 @@ std::optional<std::string> XConnection::ResourceDatabase() {
     std::optional<std::string> text;
     if (XGetWindowProperty(FDisplay, FRoot, XA_RESOURCE_MANAGER, 0, kMaxResourceWords, False, XA_STRING, &type,
                            &format, &count, &remaining, &data) == Success)
-        text = TextOf({type, format, count, data}, XA_STRING);
+        text = ResourceDatabaseOf({type, format, count, data}, XA_STRING, remaining > 0);
     if (data) XFree(data);
+    if (text && remaining > 0 && !FResourcesCutReported) {
+        FResourcesCutReported = true;
+        WriteErrorLine("orbel: the X resource database is larger than 1 MiB; only its first MiB is read");
+    }
     return text;
 }
 

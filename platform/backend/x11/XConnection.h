@@ -96,8 +96,9 @@ public:
     void SetWmName(::Window w, std::string_view utf8);
     // A CARDINAL list, checked (XProperties.h); empty when the property is missing or not one.
     std::vector<uint32_t> GetCardinals(::Window w, Atom property);
-    // The resource database as the root window holds it now (RESOURCE_MANAGER), read up to a
-    // bound; none when the property is missing or not text.
+    // The resource database as the root window holds it now (RESOURCE_MANAGER): its first MiB,
+    // in whole lines (ResourceDatabaseOf); none when the property is missing or not text. A
+    // larger database is reported once.
     std::optional<std::string> ResourceDatabase();
 
 private:
@@ -115,6 +116,7 @@ private:
     bool FInputShapes = false;
     std::map<int, GC> FGcs;
     XErrorHandler FPreviousErrorHandler = nullptr;
+    bool FResourcesCutReported = false;
 };
 
 }  // namespace plat::x11

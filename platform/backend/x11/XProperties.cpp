@@ -23,6 +23,13 @@ std::optional<std::string> TextOf(const PropertyReply& reply, unsigned long stri
     return text;
 }
 
+std::optional<std::string> ResourceDatabaseOf(const PropertyReply& reply, unsigned long string, bool more) {
+    std::optional<std::string> text = TextOf(reply, string);
+    // A NUL ends the text before the cut: what follows it is never read.
+    if (text && more && text->size() == reply.count) text->resize(text->rfind('\n') + 1);
+    return text;
+}
+
 TRect WorkAreaOf(std::span<const uint32_t> workAreas, std::span<const uint32_t> currentDesktop,
                  const TRect& screen) {
     // Without _NET_CURRENT_DESKTOP the first desktop's area is taken.

@@ -40,6 +40,12 @@ TRect WorkAreaOf(std::span<const uint32_t> workAreas, std::span<const uint32_t> 
 // RESOURCE_MANAGER, up to its first NUL byte. None when the reply is of another type or format.
 std::optional<std::string> TextOf(const PropertyReply& reply, unsigned long string);
 
+// The resource database (RESOURCE_MANAGER) as far as it is read: the text of a reply of its
+// first part, whole lines only when `more` says the server holds more of it, so that an entry
+// cut at the end ("Xft.dpi: 19" of "192") is not taken for another value. Start-up and every
+// later change read it the same way.
+std::optional<std::string> ResourceDatabaseOf(const PropertyReply& reply, unsigned long string, bool more);
+
 }  // namespace plat::x11
 
 }  // namespace orbel
