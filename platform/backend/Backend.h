@@ -20,6 +20,20 @@ namespace plat {
 using WindowId = uint64_t;          // 0 is no window
 using TimeMs = int64_t;             // monotonic milliseconds
 
+// Titles sent to a window system are at most this many bytes: a window manager spends time and
+// memory on every byte of a title (a caption may be megabytes), and no title bar shows more.
+inline constexpr size_t MaxWindowTitle = 4096;
+
+// The title a backend sends: the whole of a short one; a longer one cut at a UTF-8 character
+// boundary and ended with an ellipsis, MaxWindowTitle bytes at most.
+inline std::string WindowTitle(std::string_view title) {
+    if (title.size() <= MaxWindowTitle) return std::string(title);
+    constexpr std::string_view ellipsis = "\xE2\x80\xA6";
+    size_t cut = MaxWindowTitle - ellipsis.size();
+    while (cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(title.substr(0, cut)) + std::string(ellipsis);
+}
+
 struct Event {
     enum class Type : uint8_t {
         Exposed,        // part of a window needs presenting again (area)

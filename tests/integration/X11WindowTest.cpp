@@ -188,6 +188,42 @@ TEST_F(X11WindowTest, TitlesInEveryEncoding) {
     }
 }
 
+// A caption of megabytes is no title for a window manager: what the window system gets is cut to
+// a few kilobytes at a character boundary, ends with an ellipsis, and a short title is whole.
+TEST_F(X11WindowTest, HugeTitlesAreCutAtACharacterBoundary) {
+    const std::string bullet = "\xE2\x80\xA2";
+    std::string bullets;
+    while (bullets.size() < (5u << 20)) bullets += bullet;
+    const struct {
+        const char* what;
+        std::string title;
+    } cases[] = {
+        {"5 MB of ASCII", std::string(5u << 20, 'T')},
+        {"5 MB of three-byte characters", bullets},
+        {"one byte past the bound", "a" + bullets.substr(0, MaxWindowTitle)},
+    };
+    const WindowId window = backend->CreateWindow(Params({0, 0, 100, 100}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend->SetTitle(window, c.title);
+        Sync();
+        for (const char* property : {"_NET_WM_NAME", "_NET_WM_ICON_NAME", "WM_NAME"}) {
+            SCOPED_TRACE(property);
+            const std::string sent = Read(window, property).bytes;
+            ASSERT_LE(sent.size(), MaxWindowTitle);
+            EXPECT_GT(sent.size(), MaxWindowTitle - 8);
+            ASSERT_EQ(sent.substr(sent.size() - 3), "\xE2\x80\xA6");
+            const std::string kept = sent.substr(0, sent.size() - 3);
+            EXPECT_EQ(c.title.compare(0, kept.size(), kept), 0) << "a prefix of the title";
+            EXPECT_NE(static_cast<unsigned char>(c.title[kept.size()]) & 0xC0, 0x80) << "cut between characters";
+        }
+    }
+    const std::string whole(MaxWindowTitle, 'w');
+    backend->SetTitle(window, whole);
+    Sync();
+    EXPECT_EQ(Read(window, "_NET_WM_NAME").bytes, whole);
+}
+
 TEST_F(X11WindowTest, ShownWindowHasItsClientSizeAndPosition) {
     const WindowId window = ShowWindow(Params({100, 80, 392, 280}));
     Sync();

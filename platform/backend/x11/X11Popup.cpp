@@ -35,8 +35,9 @@ void Popup::SetDesktopProperties(const PopupParams& params) {
     std::string name = params.className;
     XClassHint hint{name.data(), name.data()};
     XSetClassHint(FX.Dpy(), FWindow, &hint);
-    FX.SetWmName(FWindow, params.title);
-    FX.SetUtf8(FWindow, FX.XAtoms().NetWmName, params.title);
+    const std::string title = WindowTitle(params.title);
+    FX.SetWmName(FWindow, title);
+    FX.SetUtf8(FWindow, FX.XAtoms().NetWmName, title);
 
     XWMHints hints{};
     hints.flags = InputHint;

@@ -73,7 +73,8 @@ void TopLevel::Show(bool show, const TRect& desktop) {
         XWithdrawWindow(FX.Dpy(), FWindow, FX.Screen());
 }
 
-void TopLevel::SetTitle(std::string_view title) {
+void TopLevel::SetTitle(std::string_view whole) {
+    const std::string title = WindowTitle(whole);
     FX.SetWmName(FWindow, title);
     FX.SetUtf8(FWindow, FX.XAtoms().NetWmName, title);
     FX.SetUtf8(FWindow, FX.XAtoms().NetWmIconName, title);
