@@ -555,6 +555,20 @@ void TWinControl::AlignControls() {
     }
 }
 
+// A description is applied in stored order, so `Align = alClient` may come before the Left, Top,
+// Width and Height it overrides, and those then put the control back at its stored bounds. Once
+// everything is read (the children still loading, so that their bounds stay in description
+// units), the whole tree is laid out; children read later find it laid out already.
+void TWinControl::Loaded() {
+    TControl::Loaded();
+    AlignTree();
+}
+
+void TWinControl::AlignTree() {
+    AlignControls();
+    for (TWinControl* child : FWinControls) child->AlignTree();
+}
+
 // A control that shows gets its window, and so do its visible windowed children: a form shown
 // for the first time makes the windows of the controls placed on it in code.
 void TWinControl::CreateShowingHandles() {

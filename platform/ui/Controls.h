@@ -386,6 +386,9 @@ public:
     // Places the children by their Align, Anchors and Constraints in the client area; runs when
     // the client area changes size and when a child's layout rules change.
     void AlignControls();
+    // Once a description is read, its aligned children are placed (Align may stand before the
+    // bounds it overrides).
+    void Loaded() override;
 
     plat::a11y::StateSet AccessibleStates() const override;
 
@@ -400,6 +403,8 @@ protected:
 
 private:
     friend class TControl;
+    // AlignControls here and in every windowed control inside.
+    void AlignTree();
     std::vector<TControl*> FControls;
     std::vector<TWinControl*> FWinControls;
     std::vector<TWinControl*> FTabList;  // the windowed children in tab order

@@ -342,6 +342,44 @@ TEST(Scale, AnchoredAndAlignedControlsFollowTheZoom) {
     EXPECT_EQ(bottom->BoundsRect(), bottomAtOne);
 }
 
+// Align written before the bounds it overrides takes effect once the description is read, at
+// every scale and in nested controls, and writing the form and reading it back places it alike.
+TEST(Scale, AlignWrittenBeforeTheBoundsTakesEffectOnceRead) {
+    const std::string text =
+        "object F: TForm\n  ClientWidth = 200\n  ClientHeight = 100\n"
+        "  object C: TOrbel\n    Align = alClient\n    Left = 5\n    Top = 6\n    Width = 50\n    Height = 40\n  end\n"
+        "  object G: TGroupBox\n    Left = 10\n    Top = 10\n    Width = 100\n    Height = 60\n"
+        "    object T: TOrbel\n      Align = alTop\n      Left = 3\n      Top = 30\n      Width = 20\n      Height = 17\n"
+        "    end\n"
+        "  end\n"
+        "end\n";
+    for (const double s : {1.0, 2.0}) {
+        SCOPED_TRACE(s);
+        HeadlessApp app(s);
+        RegisterClasses({&TForm::StaticClassInfo(), &TGroupBox::StaticClassInfo(), &TOrbel::StaticClassInfo()});
+        std::string description = text;
+        // FIXME: the writer gives device pixels at scales other than 1, so the written form is
+        // read back at scale 1 only.
+        for (int round = 0; round < (s == 1.0 ? 2 : 1); ++round) {
+            SCOPED_TRACE(round == 0 ? "as written by hand" : "as written back");
+            auto* form = static_cast<TCustomForm*>(CreateComponentFromText(description, &app.app));
+            auto* client = static_cast<TControl*>(form->FindComponent("C"));
+            auto* group = static_cast<TWinControl*>(form->FindComponent("G"));
+            auto* top = static_cast<TControl*>(form->FindComponent("T"));
+            ASSERT_NE(client, nullptr);
+            ASSERT_NE(group, nullptr);
+            ASSERT_NE(top, nullptr);
+            EXPECT_EQ(form->ClientWidth(), S(200, s));
+            EXPECT_EQ(client->BoundsRect(), (TRect{0, 0, form->ClientWidth(), form->ClientHeight()}));
+            EXPECT_EQ(group->BoundsRect(), (TRect{S(10, s), S(10, s), S(10, s) + S(100, s), S(10, s) + S(60, s)}));
+            const TRect inside = group->ClientRect();
+            EXPECT_EQ(top->BoundsRect(), (TRect{inside.Left, inside.Top, inside.Right, inside.Top + S(17, s)}));
+            description = WriteComponentText(form);
+            delete form;
+        }
+    }
+}
+
 // The boxes at scale 2, averaged down 2 x 2, are the boxes at scale 1: drawn afresh at twice the
 // size, the same picture.
 // The four boxes' pixels at a scale, box by box, rows top first.
