@@ -1,7 +1,11 @@
 // The form viewer under Xvfb: it shows the description's form (title, client size, colour),
 // follows edits written in place and written by rename, prints a broken description's error
 // with the file and the line while the last good form stays, starts without a good file and
-// waits for one, and ends when its window is closed. The test polls the window through X.
+// waits for one, refuses a FIFO, follows its file through a removed and remade folder and
+// through symbolic links, and ends when its window is closed. The test polls the window
+// through X.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -100,6 +104,20 @@ protected:
         window = shown;
     }
 
+    // Closes the viewer's window as a person would and checks that it ends well.
+    void Close() {
+        probe->RequestClose(window);
+        const auto status = viewer.WaitExit(milliseconds(5000));
+        ASSERT_TRUE(status.has_value()) << "the viewer did not end when its window was closed";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    }
+
+    // Waits until the viewer has said `what` on standard error.
+    void ExpectSaid(const std::string& what) {
+        EXPECT_TRUE(WaitUntil([&] { return Errors().find(what) != std::string::npos; }, milliseconds(5000)))
+            << "never said: " << what << "\nstderr: " << Errors();
+    }
+
     ChildProcess viewer;
     fs::path dir, file;
     Window window = None;
@@ -169,6 +187,103 @@ TEST_F(ViewerTest, StartsWithoutAGoodFileAndWaitsForOne) {
     EXPECT_TRUE(viewer.Running());
     WriteByRename(FormText(kFirst));
     ExpectShows(kFirst);
+}
+
+// A FIFO given to the viewer, or renamed over the file it shows, is refused without waiting for
+// a writer: the viewer says what the file is, keeps the last good form and can be closed.
+TEST_F(ViewerTest, RefusesAFifoAndKeepsTheLastGoodForm) {
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    Start();
+    ExpectSaid(file.string() + ": cannot read: a FIFO, not a regular file");
+    EXPECT_TRUE(viewer.Running());
+    WriteByRename(FormText(kFirst));
+    ExpectShows(kFirst);
+
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::rename(fifo, file);
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string said = Errors();
+        const std::string refusal = ": cannot read: a FIFO, not a regular file";
+        const size_t first = said.find(refusal);
+        return first != std::string::npos && said.find(refusal, first + 1) != std::string::npos;
+    })) << Errors();
+    ExpectShows(kFirst);
+    Close();
+}
+
+// The folder of the file removed and made again: the viewer says the file is not there to
+// follow, keeps the form, and shows the file written into the new folder.
+TEST_F(ViewerTest, FollowsTheFileWhenItsFolderIsRemovedAndMadeAgain) {
+    const fs::path folder = dir / "forms" / "deep";
+    fs::create_directories(folder);
+    file = folder / "form.dfm";
+    WriteInPlace(FormText(kFirst));
+    Start();
+    ExpectShows(kFirst);
+
+    fs::remove_all(dir / "forms");
+    ExpectSaid((dir / "forms" / "deep").string() + " is gone");
+    ExpectShows(kFirst);
+    fs::create_directories(folder);
+    WriteInPlace(FormText(kSecond));
+    ExpectShows(kSecond);
+
+    // Gone and made again once more, the file written before the viewer looks.
+    fs::remove_all(dir / "forms");
+    fs::create_directories(dir / "again" / "deep");
+    {
+        std::ofstream out(dir / "again" / "deep" / "form.dfm");
+        out << FormText(kThird);
+    }
+    fs::rename(dir / "again", dir / "forms");
+    ExpectShows(kThird);
+    Close();
+}
+
+// Started on a symbolic link, the viewer follows its target (written in place or replaced) and a
+// new link put in its place, through a chain of links in different folders.
+TEST_F(ViewerTest, FollowsTheTargetOfASymbolicLink) {
+    fs::create_directories(dir / "real");
+    fs::create_directories(dir / "links");
+    const fs::path target = dir / "real" / "target.dfm";
+    {
+        std::ofstream out(target);
+        out << FormText(kFirst);
+    }
+    fs::create_symlink("../real/target.dfm", dir / "links" / "middle.dfm");
+    fs::create_symlink(dir / "links" / "middle.dfm", file);
+    Start();
+    ExpectShows(kFirst);
+
+    {
+        std::ofstream out(target, std::ios::trunc);
+        out << FormText(kSecond);
+    }
+    ExpectShows(kSecond);
+    {
+        std::ofstream out(dir / "real" / "new.dfm");
+        out << FormText(kThird);
+    }
+    fs::rename(dir / "real" / "new.dfm", target);
+    ExpectShows(kThird);
+
+    // The link in the middle now leads elsewhere; that file is followed from then on.
+    const fs::path other = dir / "real" / "other.dfm";
+    {
+        std::ofstream out(other);
+        out << FormText(kFourth);
+    }
+    fs::create_symlink("other.dfm", dir / "real" / "swap.dfm");
+    fs::remove(dir / "links" / "middle.dfm");
+    fs::create_symlink("../real/swap.dfm", dir / "links" / "middle.dfm");
+    ExpectShows(kFourth);
+    {
+        std::ofstream out(other, std::ios::trunc);
+        out << FormText(kFirst);
+    }
+    ExpectShows(kFirst);
+    Close();
 }
 
 TEST(ViewerCommandLine, HelpAndUsage) {
