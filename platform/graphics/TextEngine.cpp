@@ -23,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -30,6 +31,7 @@
 #include <utility>
 #include <strings.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include "platform/graphics/Font.h"
 #include "platform/graphics/FontMatchCache.h"
@@ -189,6 +191,27 @@ private:
 
 }  // namespace
 
+// fontconfig reads its configuration files with a plain open: a FIFO or a device given as one
+// (FONTCONFIG_FILE, or a user's file in the places it always reads) would stop the program for
+// good. Such a file is named with what it is; empty when every one is a regular file or absent.
+std::string BlockingConfigFile() {
+    std::vector<std::string> files;
+    if (const char* file = std::getenv("FONTCONFIG_FILE"); file && file[0] == '/') files.emplace_back(file);
+    const char* home = std::getenv("HOME");
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    if (configHome && configHome[0] == '/') files.push_back(std::string(configHome) + "/fontconfig/fonts.conf");
+    else if (home && home[0] == '/') files.push_back(std::string(home) + "/.config/fontconfig/fonts.conf");
+    if (home && home[0] == '/') files.push_back(std::string(home) + "/.fonts.conf");
+    for (const std::string& file : files) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            RegularFile refused = RegularFile::Open(file, RegularFile::Access::Read);
+            return file + " is " + refused.Error();
+        }
+    }
+    return {};
+}
+
 struct Library {
     std::unique_ptr<std::remove_pointer_t<FT_Library>, FtLibraryDeleter> Ft;
     std::unique_ptr<hb_buffer_t, HbBufferDeleter> Buffer;  // reused by every shaping call
@@ -210,7 +233,10 @@ struct Library {
     FcConfig* Fontconfig() {
         if (!FConfigRead) {
             FConfigRead = true;
-            FConfig.reset(FcInitLoadConfigAndFonts());
+            if (const std::string refused = BlockingConfigFile(); !refused.empty())
+                WriteErrorLine("orbel: fontconfig's configuration " + refused + "; fonts are not read");
+            else
+                FConfig.reset(FcInitLoadConfigAndFonts());
         }
         return FConfig.get();
     }

@@ -198,6 +198,35 @@ TEST_F(SnapshotTool, RefusesFilesThatAreNotRegular) {
     EXPECT_FALSE(fs::exists(files.Folder() / "missing")) << "nothing is made where a dangling link points";
 }
 
+// fontconfig reads its configuration without care: a FIFO or a device where it looks is not
+// handed to it. The program runs without fonts and says why.
+TEST_F(SnapshotTool, RunsWithoutFontsWhenTheirConfigurationIsNotARegularFile) {
+    const orbel_test::HostileFiles files;
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    const std::string fifo = files.All().front().path;
+    ASSERT_EQ(::symlink(fifo.c_str(), (home / ".fonts.conf").c_str()), 0);
+    const struct {
+        std::string environment, file, says;
+    } cases[] = {
+        {"FONTCONFIG_FILE=" + fifo, fifo, "a FIFO, not a regular file"},
+        {"FONTCONFIG_FILE=/dev/zero", "/dev/zero", "a character device, not a regular file"},
+        {"HOME=" + home.string(), (home / ".fonts.conf").string(), "a FIFO, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment);
+        const fs::path out = dir / "out.png";
+        const ToolRun run = Snapshot("--out " + out.string(),
+                                     "XDG_CACHE_HOME=" + (dir / "cache").string() + " " + c.environment, 30);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(run.errors.find("orbel: fontconfig's configuration " + c.file + " is " + c.says +
+                                  "; fonts are not read"),
+                  std::string::npos)
+            << run.errors;
+        EXPECT_TRUE(fs::exists(out));
+    }
+}
+
 // A cache folder that cannot be made means no cache: a long XDG_CACHE_HOME that does not exist
 // yet (beyond what the system takes in a path) is no reason to fail, even on a small stack; a
 // deep one within it is made.
