@@ -370,26 +370,27 @@ std::optional<FontMatchData> ReadFontMatchFile(const std::string& path) {
 namespace {
 
 // Makes dir and its missing parents, each new one private to the user, one after the other from
-// the root down. A path the system cannot take (PATH_MAX and longer) is refused at once.
+// the root down, each relative to the folder above it (so the work grows with the path's length,
+// not with its square). A path the system cannot take (PATH_MAX and longer) is refused at once,
+// and so is one that runs through anything but folders (a FIFO is never opened: O_DIRECTORY).
 bool MakeFolders(const std::string& dir) {
     if (dir.empty() || dir.front() != '/' || dir.size() >= PATH_MAX) return false;
-    std::string prefix;
-    prefix.reserve(dir.size());
-    for (size_t start = 1; start <= dir.size();) {
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+    int at = ::open("/", kFlags);
+    for (size_t start = 1; at >= 0 && start <= dir.size();) {
         const size_t slash = std::min(dir.find('/', start), dir.size());
-        const bool emptyPart = slash == start;  // "//"
+        const std::string part = dir.substr(start, slash - start);
         start = slash + 1;
-        if (emptyPart) continue;
-        prefix.assign(dir, 0, slash);
-        struct stat st {};
-        if (::stat(prefix.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) return false;
-            continue;
-        }
-        if (errno != ENOENT || (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)) return false;
+        if (part.empty()) continue;  // "//"
+        int next = ::openat(at, part.c_str(), kFlags);
+        if (next < 0 && errno == ENOENT && (::mkdirat(at, part.c_str(), 0700) == 0 || errno == EEXIST))
+            next = ::openat(at, part.c_str(), kFlags);
+        ::close(at);
+        at = next;
     }
-    struct stat st {};
-    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (at < 0) return false;
+    ::close(at);
+    return true;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // change to what the matches depend on throws them away.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "platform/graphics/FontMatchCache.h"
+#include "support/HostileFiles.h"
 
 using namespace orbel;
 
@@ -194,6 +197,44 @@ TEST_F(FontCacheTest, ACachePathNeedsAnAbsoluteFolder) {
     EXPECT_EQ(plat::text::FontMatchCachePath(), "");
     savedCache.empty() ? unsetenv("XDG_CACHE_HOME") : setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
     setenv("HOME", savedHome.c_str(), 1);
+}
+
+// Where the file goes, from outside: folders are made one level at a time, and a path the
+// system cannot take, or one that runs through a file, a FIFO or a device, is no cache at once.
+TEST_F(FontCacheTest, TheFileIsWrittenWhereverThePathAllowsAndNowhereElse) {
+    const orbel_test::HostileFiles files;
+    const auto nested = [&](std::string path, const std::string& part, size_t size) {
+        while (path.size() < size) path += part;
+        return path + "/font-matches";
+    };
+    std::ofstream(dir / "plain") << "x";
+    const struct {
+        const char* what;
+        std::string path;
+        bool written;
+    } cases[] = {
+        {"deep, within the bound", nested((dir / "deep").string(), "/" + std::string(60, 'd'), 4000), true},
+        {"doubled slashes", (dir / "slashes").string() + "//a///b/font-matches", true},
+        {"at the bound", nested((dir / "bound").string(), "/e", PATH_MAX), false},
+        {"far beyond it", nested((dir / "far").string(), "/f", 200000), false},
+        {"only slashes", dir.string() + std::string(100000, '/') + "font-matches", false},
+        {"relative", "relative/font-matches", false},
+        {"through a file", (dir / "plain" / "font-matches").string(), false},
+        {"through a FIFO", files.All()[0].path + "/x/font-matches", false},
+        {"through a device", "/dev/null/x/font-matches", false},
+        {"through a dangling link", files.Folder().string() + "/dangling/x/font-matches", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(files.WithoutWaiting([&] { return plat::text::WriteFontMatchFile(c.path, Sample()); }), c.written);
+        if (c.written) {
+            EXPECT_TRUE(plat::text::ReadFontMatchFile(c.path).has_value());
+        }
+    }
+    const std::string saved = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
+    setenv("XDG_CACHE_HOME", nested("/long", "/g", PATH_MAX).c_str(), 1);
+    EXPECT_EQ(plat::text::FontMatchCachePath(), "") << "no cache where none can be";
+    saved.empty() ? unsetenv("XDG_CACHE_HOME") : setenv("XDG_CACHE_HOME", saved.c_str(), 1);
 }
 
 TEST_F(FontCacheTest, MatchesHoldOnlyWhileWhatTheyDependOnIsUnchanged) {

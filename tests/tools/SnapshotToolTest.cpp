@@ -244,7 +244,7 @@ TEST_F(SnapshotTool, RunsWhateverTheCacheFolderIs) {
         {dir.string() + std::string(20000, '/') + "x", false},
         {nested("/a", 40000), false},
         {nested("/b", 120000), false},
-        {nested("/c", 3000), true},
+        {nested("/" + std::string(60, 'c'), 3000), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cacheHome.size());
