@@ -56,6 +56,8 @@ bool WriteImage(png_image& image, const std::string& path, const void* pixels, s
         written = false;
     }
     if (!written && error) *error = why.empty() ? "cannot be written" : why;
+    // As libpng's own file writer does: a picture that failed leaves no file behind.
+    if (out && !written) std::remove(path.c_str());
     return written;
 }
 
