@@ -79,7 +79,8 @@ std::vector<std::pair<std::filesystem::path, std::string>> Chain(const std::file
 // followed is said on standard error.
 class Viewer : public plat::LoopSource {
 public:
-    explicit Viewer(const std::filesystem::path& file) : FFile(std::filesystem::absolute(file).lexically_normal()) {}
+    explicit Viewer(const std::filesystem::path& file)
+        : FGiven(file), FFile(std::filesystem::absolute(file).lexically_normal()) {}
 
     ~Viewer() override {
         if (FNotify >= 0) {
@@ -99,7 +100,11 @@ public:
             form.reset(static_cast<TCustomForm*>(
                 ReadComponentFile(FFile.string(), nullptr, &TForm::StaticClassInfo(), ReadMode::Preview)));
         } catch (const std::exception& e) {
-            std::cerr << "orbel-view: " << e.what() << std::endl;
+            // Read by its absolute path (the working folder may be the one removed and made
+            // again), named as the command line names it.
+            std::string message = e.what();
+            if (message.rfind(FFile.string() + ": ", 0) == 0) message.replace(0, FFile.string().size(), FGiven.string());
+            std::cerr << "orbel-view: " << message << std::endl;
             return false;
         }
         // The new window goes up before the old one goes, so the screen is never empty.
@@ -197,7 +202,7 @@ private:
                 if (!exists) missing.push_back(folder);
                 const int wd = inotify_add_watch(FNotify, watched.c_str(), kFolderEvents);
                 if (wd < 0) {
-                    Say("cannot watch " + watched.string() + " (" + std::strerror(errno) + "): " + FFile.string() +
+                    Say("cannot watch " + watched.string() + " (" + std::strerror(errno) + "): " + FGiven.string() +
                         " is no longer followed");
                     continue;
                 }
@@ -214,7 +219,7 @@ private:
                 return (Existing(f.first) == f.first) == f.second;
             });
             if (missing != FMissing && !missing.empty())
-                Say(missing.front().string() + " is gone; " + FFile.string() + " is shown again when it comes back");
+                Say(missing.front().string() + " is gone; " + FGiven.string() + " is shown again when it comes back");
             FMissing = std::move(missing);
             if (settled) break;
         }
@@ -228,7 +233,8 @@ private:
         std::cerr << "orbel-view: " << what << std::endl;
     }
 
-    std::filesystem::path FFile;
+    std::filesystem::path FGiven;  // as the command line names it, for messages
+    std::filesystem::path FFile;   // absolute, for reading and following
     std::unique_ptr<TCustomForm> FForm;
     int FNotify = -1;
     bool FClosed = false;
