@@ -4,6 +4,7 @@
 //
 // Sections: TCoolGradient - TColorsStyle - TOrbel - the popup window class - registration
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -22,10 +23,26 @@ namespace orbel {
 
 // ---- TCoolGradient ------------------------------------------------------------------------------
 
+// The direction in which a gradient's colours change.
+enum class TGradientOrientation : uint8_t {
+    Horizontal,  // from the left edge to the right one
+    Vertical,    // from the top edge to the bottom one
+};
+
+// One stop of a gradient: where it lies, in thousandths of the extent (0 at the left or top edge,
+// 1000 at the right or bottom one), and its colour there.
+struct TGradientStop {
+    uint32_t Position;
+    TColor Color;
+    bool operator==(const TGradientStop&) const = default;
+};
+
 // A multi-stop linear gradient, set as a whole through its stored text:
 //   orientation letter ("H" horizontal, anything else vertical), one ignored character, then
 //   bullet-terminated fields: the count N, then N pairs of position (thousandths of the extent)
 //   and colour. Example: "V•4•0•16644076•500•15523270•501•14930604•1000•15984337•".
+// In code, build that text from typed stops with Make, or set them with SetStops:
+//   Style->Gradient()->SetStops(TGradientOrientation::Vertical, {{0, clWhite}, {1000, RGB(200, 215, 240)}});
 class TCoolGradient : public TPersistent {
 public:
     ORBEL_PUBLISHED(TCoolGradient)
@@ -42,8 +59,27 @@ public:
     void SetStoredString(const std::string& Value);
 
     // Parses Text into orientation and stops, then fires OnChange. A missing separator raises
-    // ERangeError, a malformed number EConvertError; what was read until then stays.
+    // ERangeError, a malformed number EConvertError, each naming the field ("stop 2 of 4: colour
+    // '$1G' is not a valid integer value"); what was read until then stays.
     void ParseStoredString(std::string Text);
+
+    // The stored text of a gradient in this orientation through these stops, in the form above
+    // with decimal numbers: Make(TGradientOrientation::Vertical, {{0, clWhite}, {1000, clBlack}})
+    // is "V•2•0•16777215•1000•0•". Raises EOutOfMemory beyond MaxCount stops.
+    static std::string Make(TGradientOrientation Orientation, std::span<const TGradientStop> Stops);
+    static std::string Make(TGradientOrientation Orientation, std::initializer_list<TGradientStop> Stops) {
+        return Make(Orientation, std::span(Stops.begin(), Stops.size()));
+    }
+    // Assigns the text Make gives: parsed, stored and notified as any assignment.
+    void SetStops(TGradientOrientation Orientation, std::span<const TGradientStop> Stops);
+    void SetStops(TGradientOrientation Orientation, std::initializer_list<TGradientStop> Stops) {
+        SetStops(Orientation, std::span(Stops.begin(), Stops.size()));
+    }
+    // The orientation and the stops as they are now.
+    TGradientOrientation Orientation() const {
+        return FHorizontal ? TGradientOrientation::Horizontal : TGradientOrientation::Vertical;
+    }
+    std::vector<TGradientStop> Stops() const;
     // Resizes both stop arrays to N entries, keeping the first stops; new stops are 0 / black.
     void SetCount(uint32_t N);
 
