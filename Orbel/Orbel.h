@@ -1,6 +1,7 @@
 #pragma once
 // The Orbel unit: the self-painted check box / radio button TOrbel, its colour styles
-// (TColorsStyle) and their multi-stop gradients (TCoolGradient).
+// (TColorsStyle) and their multi-stop gradients (TCoolGradient). It also brings what a program
+// places the control on: the application and forms, group boxes, and the library's exceptions.
 //
 // Sections: TCoolGradient - TColorsStyle - TOrbel - the popup window class - registration
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Exceptions.h"
 #include "platform/core/Properties.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -17,6 +19,8 @@
 #include "platform/graphics/Resample.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/Windows.h"
 
 namespace orbel {
@@ -146,6 +150,21 @@ private:
 
 // ---- TOrbel -------------------------------------------------------------------------------------
 
+// Ready-made looks for the control's four colour styles, set in one call by TOrbel::SetLook. A
+// control made in code starts with the declared defaults (black boxes): give it a look.
+enum class TOrbelLook : uint8_t {
+    Demo,          // the demo's own: pale blue glass with light frames, for light forms
+    Dark,          // grey glass with a light rim and a blue hover, for dark forms
+    HighContrast,  // black frames on white, a blue double frame for hover and focus
+};
+
+// Where the caption lies in the room right of the box.
+enum TAlignment : uint8_t {
+    taLeftJustify,   // at the left, a small gap after the box
+    taRightJustify,  // at the right edge
+    taCenter,        // centred (the default)
+};
+
 // The control's visual state.
 enum CheckState : uint8_t {
     stNormal = 0,    // enabled, idle
@@ -160,6 +179,8 @@ namespace Orbel {
 // GlyphSize pixels square, centred in the box. Both are 96-dpi units: sizes at scale 1.
 inline constexpr int32_t BoxSize = 14;
 inline constexpr int32_t GlyphSize = 10;
+// The gap between the box and a left-justified caption, in 96-dpi units.
+inline constexpr int32_t CaptionGap = 4;
 
 // The box's sizes in device pixels at a scale.
 struct BoxMetrics {
@@ -200,6 +221,10 @@ public:
     // A control owned by AOwner (freed with it), unchecked, enabled, in the normal state; it
     // shows once it has a parent.
     explicit TOrbel(TComponent* AOwner);
+    // A control made in code in one line: owned by its parent and shown on it at these bounds,
+    // with this caption and a ready-made look (the demo's unless given).
+    TOrbel(TWinControl* AParent, int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight,
+           const std::string& ACaption, TOrbelLook ALook = TOrbelLook::Demo);
     ~TOrbel() override;
 
     // ---- properties
@@ -222,6 +247,13 @@ public:
     // Whether the inner frame is drawn.
     bool ShowInnerRect() const { return FShowInnerRect; }
     void SetShowInnerRect(bool Value);
+    // Where the caption lies beside the box; centred unless set.
+    TAlignment CaptionAlignment() const { return FCaptionAlignment; }
+    void SetCaptionAlignment(TAlignment Value);
+    // Sets all four colour styles (frames and gradients) to a ready-made look and repaints once.
+    // A description can do the same with `Look = Dark`; what it sets is stored as the styles'
+    // values, so a style changed afterwards keeps its change.
+    void SetLook(TOrbelLook Look);
 
     // ---- declared again over the base class, on purpose
     // The control keeps its own Enabled, Visible, Caption, Font and OnClick beside those of
@@ -237,6 +269,13 @@ public:
     void SetVisible(bool Value);
     const std::string& Caption() const { return FCaption; }
     void SetCaption(const std::string& Value);
+    // The base's text is never shown on a TOrbel: calling SetText on one does not compile. This
+    // one is picked for every argument but a std::string, which finds the private override below.
+    // Code holding a TControl* still reaches the base's.
+    template <class... Args>
+    void SetText(Args&&...) {
+        static_assert(sizeof...(Args) == size_t(-1), "TOrbel shows its Caption, not the text: call SetCaption");
+    }
     TFont* Font() const { return FFont.get(); }
     void SetFont(const TFont* Value);
     TNotifyEvent OnClick;
@@ -324,6 +363,8 @@ protected:
     void KeyUp(uint16_t& Key, TShiftState Shift) override;
 
 private:
+    void SetText(const std::string& Value) override;  // TOrbel shows its Caption, not the text: call SetCaption
+
     // Where the box lies in the control: at the left edge, centred vertically, its size that of
     // the program's scale.
     TRect BoxRect() const;
@@ -341,6 +382,7 @@ private:
     bool FRadio = false;
     bool FShowRect = true;
     bool FShowInnerRect = true;
+    TAlignment FCaptionAlignment = taCenter;
     int32_t FHoverAlpha = 0;
     int32_t FShadowAlpha = 0;
     HWND FShadowWnd = nullptr;
