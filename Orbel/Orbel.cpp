@@ -106,6 +106,7 @@ void TOrbel::SetShowInnerRect(bool Value) {
 }
 
 void TOrbel::SetCaptionAlignment(TAlignment Value) {
+    if (Value > taCenter) throw ERangeError("Caption alignment " + std::to_string(int(Value)) + " is out of range");
     if (Value == FCaptionAlignment) return;
     FCaptionAlignment = Value;
     if (!Has(csReading)) Paint();

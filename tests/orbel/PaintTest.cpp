@@ -495,6 +495,8 @@ TEST_F(CaptionPainting, LeftAndRightJustifiedCaptionsMoveTheSameInk) {
 
     o->SetCaptionAlignment(taCenter);
     EXPECT_EQ(PaintInk("Hello").dots, centred.dots);
+    EXPECT_THROW(o->SetCaptionAlignment(static_cast<TAlignment>(3)), ERangeError);
+    EXPECT_EQ(o->CaptionAlignment(), taCenter);
 }
 
 TEST_F(CaptionPainting, AWideCaptionIsCutOnBothSides) {
