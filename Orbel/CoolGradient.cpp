@@ -1,5 +1,6 @@
 #include "Orbel/Orbel.h"
 
+#include <optional>
 #include <string>
 
 #include "platform/core/Exceptions.h"
@@ -34,13 +35,19 @@ int HexDigit(char c) {
     return -1;
 }
 
+// A field's text as an error message quotes it: at most 60 bytes, cut at a character boundary.
+std::string Quoted(std::string_view field) {
+    constexpr size_t kMax = 60;
+    if (field.size() <= kMax) return "'" + std::string(field) + "'";
+    size_t n = 0;
+    while (n < field.size() && n + CharLength(field.substr(n)) <= kMax) n += CharLength(field.substr(n));
+    return "'" + std::string(field.substr(0, n)) + "...'";
+}
+
 // The number syntax of a field: leading blanks, then a signed decimal in the 32-bit range, or a
 // hexadecimal pattern after "$", "x", "X", "0x" or "0X" (no sign) of at most 32 bits. Nothing
-// may follow. Returns the 32-bit pattern.
-uint32_t ToNumber(std::string_view field) {
-    const auto fail = [field]() -> uint32_t {
-        throw EConvertError(Format(SInvalidInteger, {field}));
-    };
+// may follow. Returns the 32-bit pattern, or nothing when the field breaks the syntax.
+std::optional<uint32_t> ToNumber(std::string_view field) {
     std::string_view s = field;
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
 
@@ -49,13 +56,13 @@ uint32_t ToNumber(std::string_view field) {
     else if (s.starts_with("0x") || s.starts_with("0X")) prefix = 2;
     if (prefix) {
         s.remove_prefix(prefix);
-        if (s.empty()) return fail();
+        if (s.empty()) return std::nullopt;
         uint64_t value = 0;
         for (char c : s) {
             const int d = HexDigit(c);
-            if (d < 0) return fail();
+            if (d < 0) return std::nullopt;
             value = value * 16 + uint64_t(d);
-            if (value > 0xFFFFFFFFu) return fail();
+            if (value > 0xFFFFFFFFu) return std::nullopt;
         }
         return static_cast<uint32_t>(value);
     }
@@ -65,26 +72,50 @@ uint32_t ToNumber(std::string_view field) {
         negative = s.front() == '-';
         s.remove_prefix(1);
     }
-    if (s.empty()) return fail();
+    if (s.empty()) return std::nullopt;
     const uint64_t limit = negative ? 2147483648u : 2147483647u;
     uint64_t value = 0;
     for (char c : s) {
-        if (c < '0' || c > '9') return fail();
+        if (c < '0' || c > '9') return std::nullopt;
         value = value * 10 + uint64_t(c - '0');
-        if (value > limit) return fail();
+        if (value > limit) return std::nullopt;
     }
     return negative ? static_cast<uint32_t>(0u - value) : static_cast<uint32_t>(value);
 }
 
-// Takes the next separator-terminated field off the front of text and converts it. A text
-// without a separator left is read past its end: that is the range error.
-uint32_t ReadField(std::string_view& text) {
-    const size_t k = text.find(kSeparator);
-    if (k == std::string_view::npos) throw ERangeError(SRangeError);
-    const uint32_t value = ToNumber(text.substr(0, k));
-    text.remove_prefix(k + kSeparator.size());
-    return value;
-}
+// Reads the stored text's fields one after another, each named in its errors by what it holds:
+// "count", "stop 2 of 4: position", "stop 2 of 4: colour".
+class FieldReader {
+public:
+    explicit FieldReader(std::string_view text) : FRest(text) {}
+
+    uint32_t Count() { return Read("count"); }
+    uint32_t Position(uint32_t i, uint32_t n) { return Read(StopName(i, n) + "position"); }
+    uint32_t Colour(uint32_t i, uint32_t n) { return Read(StopName(i, n) + "colour"); }
+
+private:
+    static std::string StopName(uint32_t i, uint32_t n) {
+        return "stop " + std::to_string(uint64_t(i) + 1) + " of " + std::to_string(n) + ": ";
+    }
+
+    // Takes the next separator-terminated field off the front of the text and converts it. A
+    // text without a separator left is read past its end: that is the range error.
+    uint32_t Read(const std::string& name) {
+        const size_t k = FRest.find(kSeparator);
+        if (k == std::string_view::npos) {
+            const std::string what = FRest.empty() ? name + " is missing: the text ends"
+                                                   : name + " " + Quoted(FRest) + " has no '" + std::string(kSeparator) + "' after it";
+            throw ERangeError(what + " (" + SRangeError + ")");
+        }
+        const std::string_view field = FRest.substr(0, k);
+        const std::optional<uint32_t> value = ToNumber(field);
+        if (!value) throw EConvertError(name + " " + Quoted(field) + " is not a valid integer value");
+        FRest.remove_prefix(k + kSeparator.size());
+        return *value;
+    }
+
+    std::string_view FRest;
+};
 
 }  // namespace
 
@@ -121,10 +152,11 @@ void TCoolGradient::ParseStoredString(std::string Text) {
         FHorizontal = rest.front() == 'H';
         DropChar(rest);  // the orientation
         DropChar(rest);  // one ignored character, by convention the separator
-        SetCount(ReadField(rest));
+        FieldReader fields(rest);
+        SetCount(fields.Count());
         for (uint32_t i = 0; i < FCount; ++i) {
-            FPositions[i] = ReadField(rest);
-            FColors[i] = static_cast<TColor>(ReadField(rest));
+            FPositions[i] = fields.Position(i, FCount);
+            FColors[i] = static_cast<TColor>(fields.Colour(i, FCount));
         }
     }
     OnChange(this);
@@ -134,6 +166,30 @@ void TCoolGradient::SetStoredString(const std::string& Value) {
     FStoredString = Value;
     ParseStoredString(FStoredString);
     OnChange(this);
+}
+
+std::string TCoolGradient::Make(TGradientOrientation Orientation, std::span<const TGradientStop> Stops) {
+    if (Stops.size() > MaxCount)
+        throw EOutOfMemory("Gradient count " + std::to_string(Stops.size()) + " is too large (at most " +
+                           std::to_string(MaxCount) + " stops)");
+    const std::string separator(kSeparator);
+    std::string text = Orientation == TGradientOrientation::Horizontal ? "H" : "V";
+    text += separator + std::to_string(Stops.size()) + separator;
+    // Every 32-bit pattern as the signed decimal the parser reads back to it.
+    for (const TGradientStop& stop : Stops)
+        text += std::to_string(static_cast<int32_t>(stop.Position)) + separator + std::to_string(stop.Color) + separator;
+    return text;
+}
+
+void TCoolGradient::SetStops(TGradientOrientation Orientation, std::span<const TGradientStop> Stops) {
+    SetStoredString(Make(Orientation, Stops));
+}
+
+std::vector<TGradientStop> TCoolGradient::Stops() const {
+    std::vector<TGradientStop> stops;
+    stops.reserve(FCount);
+    for (uint32_t i = 0; i < FCount; ++i) stops.push_back({FPositions[i], FColors[i]});
+    return stops;
 }
 
 // ---- Drawing ----------------------------------------------------------------------------------

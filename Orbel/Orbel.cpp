@@ -3,6 +3,7 @@
 #include "Orbel/Orbel.h"
 
 #include "platform/core/ClassRegistry.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/ProgramObjects.h"
 #include "platform/graphics/Resample.h"
 #include "platform/graphics/Text.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/PointerTracking.h"
 #include "platform/ui/WindowSystem.h"
 
+#include <array>
 #include <vector>
 
 namespace orbel {
@@ -48,6 +50,15 @@ TOrbel::TOrbel(TComponent* AOwner) : TCustomControl(AOwner) {
         style->OnChange = TNotifyEvent(this, &TOrbel::ColorsChanged);
 }
 
+TOrbel::TOrbel(TWinControl* AParent, int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight,
+               const std::string& ACaption, TOrbelLook ALook)
+    : TOrbel(AParent) {
+    SetLook(ALook);
+    SetParent(AParent);
+    SetBounds(ALeft, ATop, AWidth, AHeight);
+    SetCaption(ACaption);
+}
+
 // The timers go with the control as its components; a running animation's image and popup
 // window are released here too, so that nothing outlives the control.
 TOrbel::~TOrbel() { ReleaseAnimations(); }
@@ -69,6 +80,9 @@ void TOrbel::SetCaption(const std::string& Value) {
     plat::a11y::Notify(this, plat::a11y::Change::Name);
 }
 
+// Reached only through a TControl*: the base's text, which the control never shows.
+void TOrbel::SetText(const std::string& Value) { TControl::SetText(Value); }
+
 void TOrbel::SetFont(const TFont* Value) {
     FFont->Assign(Value);
     if (!Has(csReading)) Paint();
@@ -89,6 +103,82 @@ void TOrbel::SetShowInnerRect(bool Value) {
     if (Value == FShowInnerRect) return;
     FShowInnerRect = Value;
     if (!Has(csReading)) Paint();
+}
+
+void TOrbel::SetCaptionAlignment(TAlignment Value) {
+    if (Value > taCenter) throw ERangeError("Caption alignment " + std::to_string(int(Value)) + " is out of range");
+    if (Value == FCaptionAlignment) return;
+    FCaptionAlignment = Value;
+    if (!Has(csReading)) Paint();
+}
+
+// ---- Looks ------------------------------------------------------------------------------------
+
+namespace {
+
+// One style of a look: outer frame, inner frame, gradient text.
+struct StyleColors {
+    TColor outer, inner;
+    std::string gradient;
+};
+
+// The glassy fill the demo's look has, in any colours: light at the top, a step darker at the
+// middle, darkest just below it and lighter again at the bottom.
+std::string Glass(TColor top, TColor middle, TColor belowMiddle, TColor bottom) {
+    return TCoolGradient::Make(TGradientOrientation::Vertical,
+                               {{0, top}, {500, middle}, {501, belowMiddle}, {1000, bottom}});
+}
+std::string Flat(TColor color) {
+    return TCoolGradient::Make(TGradientOrientation::Vertical, {{0, color}, {1000, color}});
+}
+
+// The styles of a look, in the order normal, hover, down, disabled. The demo's are the values its
+// stored description holds, number for number. The glyphs are dark (a grey check, a slate radio
+// square), so every look keeps the inside of the box light enough to show them.
+std::array<StyleColors, 4> LookStyles(TOrbelLook look) {
+    switch (look) {
+    case TOrbelLook::Demo:
+        return {{
+            {14732975, 16447473, "V\u2022" "4\u2022" "0\u2022" "16644076\u2022" "500\u2022" "15523270\u2022" "501\u2022" "14930604\u2022" "1000\u2022" "15984337\u2022"},
+            {12689254, 16447473, "V\u2022" "4\u2022" "0\u2022" "16248808\u2022" "500\u2022" "14797990\u2022" "501\u2022" "13741684\u2022" "1000\u2022" "15325630\u2022"},
+            {10979666, 13617061, "V\u2022" "4\u2022" "0\u2022" "14797738\u2022" "500\u2022" "14732465\u2022" "501\u2022" "12229485\u2022" "1000\u2022" "14469558\u2022"},
+            {13750737, 15921906, "V\u2022" "4\u2022" "0\u2022" "15987699\u2022" "500\u2022" "15132390\u2022" "501\u2022" "13882323\u2022" "1000\u2022" "15000804\u2022"},
+        }};
+    case TOrbelLook::Dark:
+        return {{
+            {RGB(128, 132, 142), RGB(214, 218, 226), Glass(RGB(206, 210, 218), RGB(186, 191, 200), RGB(168, 174, 185), RGB(192, 197, 206))},
+            {RGB(96, 164, 255), RGB(226, 234, 248), Glass(RGB(218, 228, 245), RGB(196, 210, 234), RGB(176, 193, 224), RGB(202, 216, 240))},
+            {RGB(64, 128, 224), RGB(150, 166, 194), Glass(RGB(160, 172, 194), RGB(150, 162, 185), RGB(140, 153, 178), RGB(156, 169, 192))},
+            {RGB(84, 86, 92), RGB(120, 122, 128), Glass(RGB(118, 120, 126), RGB(110, 112, 118), RGB(104, 106, 112), RGB(112, 114, 120))},
+        }};
+    case TOrbelLook::HighContrast:
+        return {{
+            {clBlack, clWhite, Flat(clWhite)},
+            {RGB(0, 0, 160), RGB(0, 102, 255), Flat(RGB(255, 255, 210))},
+            {clBlack, clBlack, Flat(RGB(200, 200, 200))},
+            {RGB(128, 128, 128), clWhite, Flat(RGB(235, 235, 235))},
+        }};
+    }
+    throw EInvalidOperation("Unknown look " + std::to_string(static_cast<int>(look)));
+}
+
+}  // namespace
+
+// The styles are set with their change events held back, then the control repaints once. A control
+// without a parent yet takes its look without painting (it paints when it shows).
+void TOrbel::SetLook(TOrbelLook Look) {
+    const std::array<StyleColors, 4> styles = LookStyles(Look);
+    TColorsStyle* const targets[] = {FNormalColors.get(), FHoverColors.get(), FDownColors.get(), FDisabledColors.get()};
+    for (size_t i = 0; i < styles.size(); ++i) {
+        TColorsStyle* style = targets[i];
+        const TNotifyEvent relay = style->OnChange;
+        style->OnChange = nullptr;
+        style->SetOuterColor(styles[i].outer);
+        style->SetInnerColor(styles[i].inner);
+        style->Gradient()->SetStoredString(styles[i].gradient);
+        style->OnChange = relay;
+    }
+    if (!Has(csReading) && Parent()) Paint();
 }
 
 // ---- Painting ---------------------------------------------------------------------------------
@@ -130,7 +220,7 @@ void TOrbel::PaintCanvas(TCanvas* Canvas, int32_t Top, int32_t Width, int32_t He
 }
 
 // The box at the left edge, centred vertically; the background in bands around it (never under
-// it); the caption centred in the rest.
+// it); the caption in the rest, centred unless CaptionAlignment says otherwise.
 void TOrbel::Paint() {
     const TRect box = BoxRect();
     TCanvas* canvas = Canvas();
@@ -143,9 +233,12 @@ void TOrbel::Paint() {
 
     SetBkMode(canvas->Handle(), TRANSPARENT);
     canvas->Font->Assign(FFont.get());
+    // A left-justified caption keeps a gap of 4 (96-dpi units) from the box.
+    static constexpr UINT kPlacement[] = {DT_LEFT, DT_RIGHT, DT_CENTER};  // by TAlignment
     TRect text{box.Right, 0, Width(), Height()};
+    if (FCaptionAlignment == taLeftJustify) text.Left += plat::ScaledSize(Orbel::CaptionGap, Scale());
     DrawTextA(canvas->Handle(), FCaption.c_str(), static_cast<int>(FCaption.size()), &text,
-              DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+              DT_SINGLELINE | DT_VCENTER | kPlacement[FCaptionAlignment]);
 }
 
 void TOrbel::ChangeScale(double to) {
@@ -465,9 +558,32 @@ HWND CreateShadowWindow() {
 
 void Orbel::Register() { RegisterComponents("Samples", {&TOrbel::StaticClassInfo()}); }
 
+namespace {
+
+const plat::Ident kLookIdents[] = {{"Demo", int64_t(TOrbelLook::Demo)},
+                                   {"Dark", int64_t(TOrbelLook::Dark)},
+                                   {"HighContrast", int64_t(TOrbelLook::HighContrast)}};
+const plat::Ident kAlignmentIdents[] = {{"taLeftJustify", taLeftJustify},
+                                        {"taRightJustify", taRightJustify},
+                                        {"taCenter", taCenter}};
+
+// `Look = Dark` sets the four styles as SetLook does. It has no reader: what it set is stored as
+// the styles' own values, so the writer never writes it and a style changed later keeps its change.
+plat::PropInfo LookProperty() {
+    plat::PropInfo p;
+    p.Name = "Look";
+    p.Kind = plat::PropKind::Enum;
+    p.Idents = kLookIdents;
+    p.SetOrd = [](TObject& o, int64_t v) { static_cast<TOrbel&>(o).SetLook(static_cast<TOrbelLook>(v)); };
+    return p;
+}
+
+}  // namespace
+
 const plat::ClassInfo& TOrbel::StaticClassInfo() {
     using namespace plat::publish;
     static const plat::ClassInfo info = plat::Creatable<TOrbel, TCustomControl>(
+        LookProperty(),
         Object("NormalColors", &TOrbel::NormalColors),
         Object("HoverColors", &TOrbel::HoverColors),
         Object("DownColors", &TOrbel::DownColors),
@@ -479,6 +595,7 @@ const plat::ClassInfo& TOrbel::StaticClassInfo() {
         Boolean("ShowRect", &TOrbel::ShowRect, &TOrbel::SetShowRect, true),
         Boolean("ShowInnerRect", &TOrbel::ShowInnerRect, &TOrbel::SetShowInnerRect, true),
         String("Caption", &TOrbel::Caption, &TOrbel::SetCaption),
+        Enum("CaptionAlignment", kAlignmentIdents, &TOrbel::CaptionAlignment, &TOrbel::SetCaptionAlignment, taCenter),
         Object("Font", &TOrbel::Font),
         Event("OnClick", &TOrbel::OnClick),
         Event("OnMouseEnter", &TOrbel::OnMouseEnter),

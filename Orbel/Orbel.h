@@ -1,14 +1,17 @@
 #pragma once
 // The Orbel unit: the self-painted check box / radio button TOrbel, its colour styles
-// (TColorsStyle) and their multi-stop gradients (TCoolGradient).
+// (TColorsStyle) and their multi-stop gradients (TCoolGradient). It also brings what a program
+// places the control on: the application and forms, group boxes, and the library's exceptions.
 //
 // Sections: TCoolGradient - TColorsStyle - TOrbel - the popup window class - registration
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/core/Exceptions.h"
 #include "platform/core/Properties.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -16,16 +19,34 @@
 #include "platform/graphics/Resample.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/Windows.h"
 
 namespace orbel {
 
 // ---- TCoolGradient ------------------------------------------------------------------------------
 
+// The direction in which a gradient's colours change.
+enum class TGradientOrientation : uint8_t {
+    Horizontal,  // from the left edge to the right one
+    Vertical,    // from the top edge to the bottom one
+};
+
+// One stop of a gradient: where it lies, in thousandths of the extent (0 at the left or top edge,
+// 1000 at the right or bottom one), and its colour there.
+struct TGradientStop {
+    uint32_t Position;
+    TColor Color;
+    bool operator==(const TGradientStop&) const = default;
+};
+
 // A multi-stop linear gradient, set as a whole through its stored text:
 //   orientation letter ("H" horizontal, anything else vertical), one ignored character, then
 //   bullet-terminated fields: the count N, then N pairs of position (thousandths of the extent)
 //   and colour. Example: "V•4•0•16644076•500•15523270•501•14930604•1000•15984337•".
+// In code, build that text from typed stops with Make, or set them with SetStops:
+//   Style->Gradient()->SetStops(TGradientOrientation::Vertical, {{0, clWhite}, {1000, RGB(200, 215, 240)}});
 class TCoolGradient : public TPersistent {
 public:
     ORBEL_PUBLISHED(TCoolGradient)
@@ -42,8 +63,27 @@ public:
     void SetStoredString(const std::string& Value);
 
     // Parses Text into orientation and stops, then fires OnChange. A missing separator raises
-    // ERangeError, a malformed number EConvertError; what was read until then stays.
+    // ERangeError, a malformed number EConvertError, each naming the field ("stop 2 of 4: colour
+    // '$1G' is not a valid integer value"); what was read until then stays.
     void ParseStoredString(std::string Text);
+
+    // The stored text of a gradient in this orientation through these stops, in the form above
+    // with decimal numbers: Make(TGradientOrientation::Vertical, {{0, clWhite}, {1000, clBlack}})
+    // is "V•2•0•16777215•1000•0•". Raises EOutOfMemory beyond MaxCount stops.
+    static std::string Make(TGradientOrientation Orientation, std::span<const TGradientStop> Stops);
+    static std::string Make(TGradientOrientation Orientation, std::initializer_list<TGradientStop> Stops) {
+        return Make(Orientation, std::span(Stops.begin(), Stops.size()));
+    }
+    // Assigns the text Make gives: parsed, stored and notified as any assignment.
+    void SetStops(TGradientOrientation Orientation, std::span<const TGradientStop> Stops);
+    void SetStops(TGradientOrientation Orientation, std::initializer_list<TGradientStop> Stops) {
+        SetStops(Orientation, std::span(Stops.begin(), Stops.size()));
+    }
+    // The orientation and the stops as they are now.
+    TGradientOrientation Orientation() const {
+        return FHorizontal ? TGradientOrientation::Horizontal : TGradientOrientation::Vertical;
+    }
+    std::vector<TGradientStop> Stops() const;
     // Resizes both stop arrays to N entries, keeping the first stops; new stops are 0 / black.
     void SetCount(uint32_t N);
 
@@ -110,6 +150,21 @@ private:
 
 // ---- TOrbel -------------------------------------------------------------------------------------
 
+// Ready-made looks for the control's four colour styles, set in one call by TOrbel::SetLook. A
+// control made in code starts with the declared defaults (black boxes): give it a look.
+enum class TOrbelLook : uint8_t {
+    Demo,          // the demo's own: pale blue glass with light frames, for light forms
+    Dark,          // grey glass with a light rim and a blue hover, for dark forms
+    HighContrast,  // black frames on white, a blue double frame for hover and focus
+};
+
+// Where the caption lies in the room right of the box.
+enum TAlignment : uint8_t {
+    taLeftJustify,   // at the left, a small gap after the box
+    taRightJustify,  // at the right edge
+    taCenter,        // centred (the default)
+};
+
 // The control's visual state.
 enum CheckState : uint8_t {
     stNormal = 0,    // enabled, idle
@@ -124,6 +179,8 @@ namespace Orbel {
 // GlyphSize pixels square, centred in the box. Both are 96-dpi units: sizes at scale 1.
 inline constexpr int32_t BoxSize = 14;
 inline constexpr int32_t GlyphSize = 10;
+// The gap between the box and a left-justified caption, in 96-dpi units.
+inline constexpr int32_t CaptionGap = 4;
 
 // The box's sizes in device pixels at a scale.
 struct BoxMetrics {
@@ -164,6 +221,10 @@ public:
     // A control owned by AOwner (freed with it), unchecked, enabled, in the normal state; it
     // shows once it has a parent.
     explicit TOrbel(TComponent* AOwner);
+    // A control made in code in one line: owned by its parent and shown on it at these bounds,
+    // with this caption and a ready-made look (the demo's unless given).
+    TOrbel(TWinControl* AParent, int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight,
+           const std::string& ACaption, TOrbelLook ALook = TOrbelLook::Demo);
     ~TOrbel() override;
 
     // ---- properties
@@ -186,6 +247,13 @@ public:
     // Whether the inner frame is drawn.
     bool ShowInnerRect() const { return FShowInnerRect; }
     void SetShowInnerRect(bool Value);
+    // Where the caption lies beside the box; centred unless set.
+    TAlignment CaptionAlignment() const { return FCaptionAlignment; }
+    void SetCaptionAlignment(TAlignment Value);
+    // Sets all four colour styles (frames and gradients) to a ready-made look and repaints once.
+    // A description can do the same with `Look = Dark`; what it sets is stored as the styles'
+    // values, so a style changed afterwards keeps its change.
+    void SetLook(TOrbelLook Look);
 
     // ---- declared again over the base class, on purpose
     // The control keeps its own Enabled, Visible, Caption, Font and OnClick beside those of
@@ -201,6 +269,13 @@ public:
     void SetVisible(bool Value);
     const std::string& Caption() const { return FCaption; }
     void SetCaption(const std::string& Value);
+    // The base's text is never shown on a TOrbel: calling SetText on one does not compile. This
+    // one is picked for every argument but a std::string, which finds the private override below.
+    // Code holding a TControl* still reaches the base's.
+    template <class... Args>
+    void SetText(Args&&...) {
+        static_assert(sizeof...(Args) == size_t(-1), "TOrbel shows its Caption, not the text: call SetCaption");
+    }
     TFont* Font() const { return FFont.get(); }
     void SetFont(const TFont* Value);
     TNotifyEvent OnClick;
@@ -288,6 +363,8 @@ protected:
     void KeyUp(uint16_t& Key, TShiftState Shift) override;
 
 private:
+    void SetText(const std::string& Value) override;  // TOrbel shows its Caption, not the text: call SetCaption
+
     // Where the box lies in the control: at the left edge, centred vertically, its size that of
     // the program's scale.
     TRect BoxRect() const;
@@ -305,6 +382,7 @@ private:
     bool FRadio = false;
     bool FShowRect = true;
     bool FShowInnerRect = true;
+    TAlignment FCaptionAlignment = taCenter;
     int32_t FHoverAlpha = 0;
     int32_t FShadowAlpha = 0;
     HWND FShadowWnd = nullptr;

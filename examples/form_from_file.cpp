@@ -4,27 +4,17 @@
 
 #include "Orbel/Orbel.h"
 #include "platform/core/ClassRegistry.h"
-#include "platform/core/Exceptions.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/StdCtrls.h"
 #include "Orbel/Using.h"  // the library's names without orbel::
 
-// Receives the controls' events; the form itself is a plain TForm from the file.
-class TChoices : public TComponent {
-public:
-    using TComponent::TComponent;
-    void Click(TObject* Sender) {
-        auto* option = static_cast<TOrbel*>(Sender);
-        std::cout << option->Name() << " (" << option->Caption() << "): "
-                  << (option->Checked() ? "on" : "off") << std::endl;
-    }
-};
-
-// Connects every TOrbel the form owns to the handler.
-void ConnectAll(TCustomForm* form, TChoices* choices) {
+// Connects every TOrbel the form owns to a handler that prints its state; the form itself is a
+// plain TForm from the file.
+void ConnectAll(TCustomForm* form) {
     for (int i = 0; i < form->ComponentCount(); ++i)
         if (auto* option = dynamic_cast<TOrbel*>(form->Components(i)))
-            option->OnClick = TNotifyEvent(choices, &TChoices::Click);
+            option->OnClick = [option](TObject*) {
+                std::cout << option->Name() << " (" << option->Caption() << "): "
+                          << (option->Checked() ? "on" : "off") << std::endl;
+            };
 }
 
 int main(int argc, char** argv) {
@@ -39,8 +29,7 @@ int main(int argc, char** argv) {
         RegisterClasses<TForm, TGroupBox, TOrbel>();
         // Errors name the file, the line and the property: "FILE: Line 7: Form.Orbel1.Foo: ...".
         TCustomForm* form = Application->CreateFormFromFile(argv[1]);
-        auto* choices = new TChoices(Application);
-        ConnectAll(form, choices);
+        ConnectAll(form);
         std::cout << "read " << form->Name() << " with " << form->ComponentCount() << " components" << std::endl;
         Application->Run();
     } catch (const Exception& e) {

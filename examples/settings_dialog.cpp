@@ -1,11 +1,9 @@
 // A settings dialog built in code: three check boxes, a radio group of three in a group box,
-// and one check box with its own colour style set from a gradient text. Clicks are printed.
+// and one check box with its own normal style built from typed gradient stops. Clicks are
+// printed.
 #include <iostream>
 
 #include "Orbel/Orbel.h"
-#include "platform/core/Exceptions.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/StdCtrls.h"
 #include "Orbel/Using.h"  // the library's names without orbel::
 
 class TSettingsForm : public TForm {
@@ -18,19 +16,16 @@ public:
 
         AddOrbel(this, 10, "Show the toolbar")->SetChecked(true);
         AddOrbel(this, 32, "Check for updates");
-        // Its own look: a green outer frame and a vertical four-stop gradient from the stored text
-        // (orientation, count, then position in thousandths and colour as $00BBGGRR per stop).
+        // The demo's look with a green normal style: a green outer frame and a vertical glass
+        // gradient, stops at thousandths of the box's height.
         TOrbel* autosave = AddOrbel(this, 54, "Save automatically");
         autosave->NormalColors()->SetOuterColor(RGB(40, 120, 60));
-        autosave->NormalColors()->Gradient()->SetStoredString(
-            "V\u2022" "4\u2022" "0\u2022" "15138790\u2022" "500\u2022" "12316346\u2022" "501\u2022" "9358452\u2022"
-            "1000\u2022" "13762512\u2022");
+        autosave->NormalColors()->Gradient()->SetStops(
+            TGradientOrientation::Vertical,
+            {{0, RGB(230, 255, 230)}, {500, RGB(186, 238, 187)}, {501, RGB(116, 204, 142)}, {1000, RGB(208, 255, 209)}});
 
         // Radio buttons with the same parent form one group: checking one clears the others.
-        auto* group = new TGroupBox(this);
-        group->SetParent(this);
-        group->SetBounds(8, 84, 244, 110);
-        group->SetText("Theme");
+        auto* group = new TGroupBox(this, 8, 84, 244, 110, "Theme");
         AddOrbel(group, 24, "Light", true)->SetChecked(true);
         AddOrbel(group, 50, "Dark", true);
         AddOrbel(group, 76, "Follow the desktop", true);
@@ -43,10 +38,7 @@ public:
 
 private:
     TOrbel* AddOrbel(TWinControl* parent, int top, const char* caption, bool radio = false) {
-        auto* option = new TOrbel(this);  // owned by the form, shown on its parent
-        option->SetParent(parent);
-        option->SetBounds(12, top, 220, 19);
-        option->SetCaption(caption);
+        auto* option = new TOrbel(parent, 12, top, 220, 19, caption);  // the demo's look
         option->SetRadio(radio);
         option->OnClick = TNotifyEvent(this, &TSettingsForm::OptionClick);
         return option;

@@ -30,6 +30,7 @@ ORBEL_EXCEPTION_CLASS(EInvalidOperation, Exception); // a control asked for some
 ORBEL_EXCEPTION_CLASS(EComponentError, Exception);   // naming, ownership and class registration
 ORBEL_EXCEPTION_CLASS(EReadError, Exception);        // a malformed form description
 ORBEL_EXCEPTION_CLASS(EResNotFound, Exception);      // a named resource that the program lacks
+ORBEL_EXCEPTION_CLASS(EInvalidCast, Exception);      // an object of another class than expected
 
 #undef ORBEL_EXCEPTION_CLASS
 

@@ -1,5 +1,6 @@
 #include "platform/core/Object.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/core/ProgramObjects.h"
 
 #include <cxxabi.h>
@@ -18,6 +19,11 @@ std::string_view TObject::ClassName() const {
 }
 
 namespace plat {
+
+void RaiseSenderMismatch(std::string_view expected, const TObject& sender) {
+    throw EInvalidCast("A handler for a " + std::string(expected) + " was called by a " +
+                       std::string(sender.ClassName()));
+}
 
 namespace {
 

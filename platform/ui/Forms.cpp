@@ -391,6 +391,13 @@ const plat::ClassInfo& TCustomForm::StaticClassInfo() {
     return info;
 }
 
+TForm::TForm(TComponent* AOwner, const std::string& ACaption, int32_t AClientWidth, int32_t AClientHeight)
+    : TCustomForm(AOwner) {
+    SetText(ACaption);
+    SetBounds(0, 0, AClientWidth, AClientHeight);
+    Position = poScreenCenter;
+}
+
 const plat::ClassInfo& TForm::StaticClassInfo() {
     static const plat::ClassInfo info = plat::Creatable<TForm, TCustomForm>();
     return info;

@@ -93,6 +93,8 @@ class TForm : public TCustomForm {
 public:
     ORBEL_PUBLISHED(TForm)
     using TCustomForm::TCustomForm;
+    // A form made in code in one line: its title, its client area's size, centred on the screen.
+    TForm(TComponent* AOwner, const std::string& ACaption, int32_t AClientWidth, int32_t AClientHeight);
 };
 
 // A small modal message box; on the headless backend only the standard error shows it.
@@ -109,11 +111,19 @@ public:
     // ORBEL_HEADLESS is set; otherwise an error that says so.
     void Initialize();
 
-    // Creates a form with the application as owner; the first becomes the main form.
-    template <class T>
-    void CreateForm(T*& Reference) {
-        Reference = new T(this);
+    // Creates a form with the application as owner; the first becomes the main form. Arguments
+    // after the reference go to the form's constructor after its owner.
+    template <class T, class... Args>
+    void CreateForm(T*& Reference, Args&&... args) {
+        Reference = new T(this, std::forward<Args>(args)...);
         AddForm(Reference);
+    }
+    // The same, returning the form: auto* form = Application->CreateForm<TForm>("Options", 240, 190);
+    template <class T, class... Args>
+    T* CreateForm(Args&&... args) {
+        T* form = nullptr;
+        CreateForm(form, std::forward<Args>(args)...);
+        return form;
     }
     // Creates a form from the description in a file (ReadComponentFile), owned by the
     // application; the first becomes the main form. The root's class must be a registered form

@@ -11,6 +11,14 @@ TGroupBox::TGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {
     ControlStyle |= csAcceptsControls;
 }
 
+TGroupBox::TGroupBox(TWinControl* AParent, int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight,
+                     const std::string& ACaption)
+    : TGroupBox(AParent) {
+    SetParent(AParent);
+    SetBounds(ALeft, ATop, AWidth, AHeight);
+    SetText(ACaption);
+}
+
 // A flat, light frame whose top edge runs through the middle of the caption, and the caption
 // at the left on the background colour.
 // At a scale the frame is round(scale) pixels wide, and the caption's inset and clear space

@@ -8,6 +8,10 @@ class TGroupBox : public TCustomControl {
 public:
     ORBEL_PUBLISHED(TGroupBox)
     explicit TGroupBox(TComponent* AOwner);
+    // A group box made in code in one line: owned by its parent and shown on it at these bounds,
+    // with this caption.
+    TGroupBox(TWinControl* AParent, int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight,
+              const std::string& ACaption);
 
     // A panel named by its caption as it stands (the group box draws no prefix).
     plat::a11y::Role AccessibleRole() const override { return plat::a11y::Role::Panel; }

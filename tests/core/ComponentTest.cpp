@@ -253,3 +253,112 @@ TEST(PropertiesTest, SameTextComparesAsciiWithoutCase) {
 }
 
 }  // namespace
+
+// ---- Notify events ---------------------------------------------------------------------------
+
+namespace orbel_events {
+
+std::vector<std::string> gHeard;
+void FreeHandler(TObject* Sender) { gHeard.push_back("free:" + std::string(Sender->ClassName())); }
+
+struct TTarget : TObject {
+    void Handler(TObject*) { gHeard.push_back("method"); }
+};
+
+}  // namespace orbel_events
+
+// One event type takes a bound method, a free function and a lambda with captures; each is called
+// with the sender, an unset or emptied one is skipped, and a copy compares equal to its original.
+TEST(NotifyEvent, TakesBoundMethodsFreeFunctionsAndLambdas) {
+    using namespace orbel_events;
+    gHeard.clear();
+    TTarget target;
+    TPersistent sender;
+    int calls = 0;
+    const TNotifyEvent events[] = {
+        TNotifyEvent(&target, &TTarget::Handler),
+        FreeHandler,
+        [&calls](TObject* s) { gHeard.push_back("lambda:" + std::to_string(++calls) + std::string(s->ClassName())); },
+    };
+    for (const TNotifyEvent& e : events) {
+        EXPECT_TRUE(e);
+        const TNotifyEvent copy = e;
+        EXPECT_EQ(copy, e);
+        copy(&sender);
+    }
+    EXPECT_EQ(gHeard, (std::vector<std::string>{"method", "free:TPersistent", "lambda:1TPersistent"}));
+    // Distinct handlers differ, even two lambdas that do the same.
+    EXPECT_NE(events[0], events[1]);
+    EXPECT_NE(events[2], TNotifyEvent([&calls](TObject*) { ++calls; }));
+    EXPECT_EQ(events[0], TNotifyEvent(&target, &TTarget::Handler));
+
+    void (*none)(TObject*) = nullptr;
+    for (const TNotifyEvent& unset : {TNotifyEvent(), TNotifyEvent(nullptr), TNotifyEvent(none),
+                                      TNotifyEvent(std::function<void(TObject*)>())}) {
+        EXPECT_FALSE(unset);
+        unset(&sender);  // skipped
+    }
+    EXPECT_EQ(gHeard.size(), 3u);
+}
+
+// A handler that frees the object holding its event still has its captures until it returns:
+// the closure goes only after the call.
+TEST(NotifyEvent, ALambdaOutlivesTheEventItWasHeldInUntilItReturns) {
+    using orbel_events::gHeard;
+    gHeard.clear();
+    // Says when the one closure that holds it goes; copies left behind by moves say nothing.
+    struct Guard {
+        bool armed = true;
+        Guard() = default;
+        Guard(const Guard& o) : armed(o.armed) {}
+        Guard(Guard&& o) noexcept : armed(std::exchange(o.armed, false)) {}
+        ~Guard() {
+            if (armed) gHeard.push_back("closure freed");
+        }
+    };
+    struct THolder : TObject {
+        TNotifyEvent OnFire;
+    };
+    auto* holder = new THolder;
+    holder->OnFire = [holder, guard = Guard()](TObject*) {
+        delete holder;
+        gHeard.push_back("handler returns");
+    };
+    gHeard.clear();  // the assignment's temporaries
+    holder->OnFire(holder);
+    EXPECT_EQ(gHeard, (std::vector<std::string>{"handler returns", "closure freed"}));
+}
+
+namespace orbel_events {
+void CountItem(TTestItem* Item) { ++Item->Count; }
+}  // namespace orbel_events
+
+// A handler may take the sender as its own class: a lambda or a free function. It gets the sender
+// cast, and a sender of another class is refused by name before the handler runs.
+TEST(NotifyEvent, AHandlerMayTakeTheSenderAsItsOwnClass) {
+    TTestItem item(nullptr);
+    TTestPanel panel(nullptr);  // a TTestItem too
+    TPersistent other;
+    int calls = 0;
+    const TNotifyEvent events[] = {
+        [&calls](TTestItem* Item) {
+            ++calls;
+            ++Item->Count;
+        },
+        orbel_events::CountItem,
+        std::function<void(const TTestItem*)>([&calls](const TTestItem*) { ++calls; }),
+    };
+    for (const TNotifyEvent& e : events) {
+        EXPECT_TRUE(e);
+        e(&item);
+        e(&panel);
+        try {
+            e(&other);
+            ADD_FAILURE() << "a TPersistent reached a handler for a TTestItem";
+        } catch (const EInvalidCast& error) {
+            EXPECT_EQ(error.Message(), "A handler for a TTestItem was called by a TPersistent");
+        }
+    }
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(item.Count + panel.Count, 4);
+}

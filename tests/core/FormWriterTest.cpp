@@ -155,6 +155,17 @@ TEST_F(FormWriterTest, EventsBoundOutsideTheRootAreNotStored) {
     EXPECT_EQ(WriteComponentText(&form).find("OnClick"), std::string::npos);
 }
 
+// A callable is a binding made in code: it has no name a description could hold.
+TEST_F(FormWriterTest, EventsBoundToCallablesAreNotStoredButMethodsBesideThemAre) {
+    TTestForm form;
+    form.SetName("Form1");
+    Add(form, "Item1")->OnClick = [](TObject*) {};
+    Add(form, "Item2")->OnClick = TNotifyEvent(&form, &TTestForm::ItemClick);
+    const std::string text = WriteComponentText(&form);
+    EXPECT_EQ(text.find("OnClick"), text.rfind("OnClick")) << text;
+    EXPECT_NE(text.find("OnClick = ItemClick"), std::string::npos) << text;
+}
+
 TEST_F(FormWriterTest, AnOrdinalWithoutANameCannotBeWritten) {
     TTestForm form;
     Add(form, "Item1")->Kind = 7;

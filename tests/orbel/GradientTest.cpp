@@ -146,18 +146,29 @@ TEST_P(GradientFailure, RaisesKeepsWhatWasReadAndDoesNotNotify) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, GradientFailure,
     ::testing::Values(
-        FailCase{"SingleCharacter", "H", "Range check error", true, true, {{0, 1}, {1000, 2}}},
-        FailCase{"NoCountSeparator", "H•2", "Range check error", true, true, {{0, 1}, {1000, 2}}},
-        FailCase{"LastSeparatorMissing", "V•2•0•255•1000•65280", "Range check error", true, false,
+        FailCase{"SingleCharacter", "H", "count is missing: the text ends (Range check error)", true, true,
+                 {{0, 1}, {1000, 2}}},
+        FailCase{"NoCountSeparator", "H•2", "count '2' has no '•' after it (Range check error)", true, true,
+                 {{0, 1}, {1000, 2}}},
+        FailCase{"LastSeparatorMissing", "V•2•0•255•1000•65280",
+                 "stop 2 of 2: colour '65280' has no '•' after it (Range check error)", true, false,
                  {{0, 255}, {1000, 2}}},
-        FailCase{"FewerStopsThanCount", "H•3•5•6•", "Range check error", true, true,
-                 {{5, 6}, {1000, 2}, {0, clBlack}}},
-        FailCase{"CountShrinksFirst", "H•1•", "Range check error", true, true, {{0, 1}}},
-        FailCase{"BadCountChangesOnlyOrientation", "H•two•0•1•", "'two' is not a valid integer value", false,
+        FailCase{"FewerStopsThanCount", "H•3•5•6•", "stop 2 of 3: position is missing: the text ends (Range check error)",
+                 true, true, {{5, 6}, {1000, 2}, {0, clBlack}}},
+        FailCase{"CountShrinksFirst", "H•1•", "stop 1 of 1: position is missing: the text ends (Range check error)",
+                 true, true, {{0, 1}}},
+        FailCase{"BadCountChangesOnlyOrientation", "H•two•0•1•", "count 'two' is not a valid integer value", false,
                  true, {{0, 1}, {1000, 2}}},
-        FailCase{"EmptyField", "V•1••5•", "'' is not a valid integer value", false, false, {{0, 1}}},
-        FailCase{"BadColourAfterGoodPosition", "H•2•10•$1G•", "'$1G' is not a valid integer value", false, true,
-                 {{10, 1}, {1000, 2}}}),
+        FailCase{"EmptyField", "V•1••5•", "stop 1 of 1: position '' is not a valid integer value", false, false,
+                 {{0, 1}}},
+        FailCase{"BadColourAfterGoodPosition", "H•2•10•$1G•", "stop 1 of 2: colour '$1G' is not a valid integer value",
+                 false, true, {{10, 1}, {1000, 2}}},
+        // A comma where a bullet belongs: the field runs on to the next bullet.
+        FailCase{"CommaForBullet", "V•2•0•255,1000•65280•", "stop 1 of 2: colour '255,1000' is not a valid integer value",
+                 false, false, {{0, 1}, {1000, 2}}},
+        // A field too long to quote whole is cut at a character boundary.
+        FailCase{"LongFieldIsCut", "V•1•0•€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€•",
+                 "stop 1 of 1: colour '€€€€€€€€€€€€€€€€€€€€...' is not a valid integer value", false, false, {{0, 1}}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(GradientText, CountBeyondTheLimitIsOutOfMemoryBeforeAnyResize) {
@@ -218,7 +229,7 @@ TEST_P(GradientNumber, FollowsTheIntegerSyntax) {
             gradient.SetStoredString(text);
             FAIL() << "accepted '" << c.field << "'";
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), std::string("'") + c.field + "' is not a valid integer value");
+            EXPECT_EQ(e.Message(), std::string("stop 1 of 1: colour '") + c.field + "' is not a valid integer value");
         }
     }
 }
@@ -238,5 +249,45 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"-", false, 0}, NumberCase{"$", false, 0}, NumberCase{"0x", false, 0},
                       NumberCase{"+-1", false, 0}, NumberCase{"- 1", false, 0}, NumberCase{"1a", false, 0},
                       NumberCase{"0x1g", false, 0}, NumberCase{"\t1", false, 0}, NumberCase{"1e3", false, 0}));
+
+}  // namespace
+
+// ---- Typed stops ----------------------------------------------------------------------------------
+
+namespace {
+
+// Make writes the stored text exactly: the demo's own normal gradient comes out as its description
+// holds it, and every 32-bit pattern reads back to itself.
+TEST_F(GradientText, MakeWritesTheStoredTextThatReadsBackToTheSameStops) {
+    EXPECT_EQ(TCoolGradient::Make(TGradientOrientation::Vertical,
+                                  {{0, 16644076}, {500, 15523270}, {501, 14930604}, {1000, 15984337}}),
+              "V•4•0•16644076•500•15523270•501•14930604•1000•15984337•");
+    EXPECT_EQ(TCoolGradient::Make(TGradientOrientation::Horizontal, {}), "H•0•");
+
+    const struct {
+        TGradientOrientation orientation;
+        std::vector<TGradientStop> stops;
+    } cases[] = {
+        {TGradientOrientation::Vertical, {{0, clWhite}, {1000, RGB(200, 215, 240)}}},
+        {TGradientOrientation::Horizontal, {{0, clNone}, {250, clBtnFace}, {0xFFFFFFFFu, -1}, {2000, 0x7FFFFFFF}}},
+        {TGradientOrientation::Horizontal, {{500, clRed}}},
+        {TGradientOrientation::Vertical, {}},
+    };
+    for (const auto& c : cases) {
+        log.senders.clear();
+        gradient.SetStops(c.orientation, c.stops);
+        EXPECT_EQ(gradient.StoredString(), TCoolGradient::Make(c.orientation, c.stops));
+        EXPECT_EQ(gradient.Orientation(), c.orientation);
+        EXPECT_EQ(gradient.Stops(), c.stops);
+        EXPECT_EQ(log.senders.size(), 2u) << "notified as any assignment";
+    }
+}
+
+TEST_F(GradientText, MakeRefusesMoreStopsThanTheLimit) {
+    const std::vector<TGradientStop> stops(TCoolGradient::MaxCount + 1, TGradientStop{0, clBlack});
+    EXPECT_THROW(TCoolGradient::Make(TGradientOrientation::Vertical, stops), EOutOfMemory);
+    EXPECT_THROW(gradient.SetStops(TGradientOrientation::Vertical, stops), EOutOfMemory);
+    EXPECT_EQ(StopsOf(gradient), (std::vector<Stop>{{0, clBlack}, {1000, clBlack}})) << "unchanged";
+}
 
 }  // namespace

@@ -933,6 +933,46 @@ TEST(FreedSender, AHandlerMayFreeTheControlThatCalledIt) {
     }
 }
 
+// The same with a lambda bound straight to the event in place of the recorder: it frees the
+// control, then still reads its own captures (they live until the call returns), and nothing of
+// the freed control fires after it.
+TEST(FreedSender, ALambdaHandlerMayFreeTheControlThatCalledIt) {
+    const struct {
+        const char* event;
+        TNotifyEvent TOrbel::*field;
+        void (*input)(TwoControls&);
+    } cases[] = {
+        {"OnClick", &TOrbel::OnClick, [](TwoControls& f) { ClickA(f); }},
+        {"OnChange", &TOrbel::OnChange, [](TwoControls& f) { ClickA(f); }},
+        {"OnClick", &TOrbel::OnClick, [](TwoControls& f) { f.Tap(VK_TAB); f.Tap(VK_SPACE); }},
+        {"OnChange", &TOrbel::OnChange, [](TwoControls& f) { f.Tap(VK_TAB); f.Tap(VK_SPACE); }},
+        {"OnMouseDown", &TOrbel::OnMouseDown, [](TwoControls& f) { ClickA(f); }},
+        {"OnStopShadow", &TOrbel::OnStopShadow, [](TwoControls& f) { ClickA(f); f.Settle(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        TwoControls f;
+        const auto alive = f.a->Tracker();
+        std::vector<std::string> said;
+        size_t logged = 0;  // A's events when the handler ran
+        f.a->*c.field = [&f, &said, &logged, words = std::string(64, 'w')](TObject* Sender) {
+            logged = f.Events("A").size();
+            delete Sender;
+            f.a = nullptr;
+            said.push_back(words);
+        };
+        c.input(f);
+        f.Settle();
+        EXPECT_TRUE(alive.expired()) << "the handler ran";
+        EXPECT_EQ(said, std::vector<std::string>{std::string(64, 'w')});
+        EXPECT_EQ(f.Events("A").size(), logged) << "nothing fires after the freeing handler";
+        EXPECT_TRUE(f.app.Errors.empty());
+        EXPECT_EQ(f.app.Backend->LivePopups(), 0);
+        f.Click(f.b);
+        EXPECT_TRUE(f.b->Checked());
+    }
+}
+
 // The platform's OnEnter runs inside the focus request that a press or Tab makes.
 struct Freer : TObject {
     TOrbel* victim = nullptr;

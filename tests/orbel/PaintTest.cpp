@@ -471,6 +471,34 @@ TEST_F(CaptionPainting, IsCentredRightOfTheBox) {
     EXPECT_EQ(PaintInk("Hello", 100, 23).dots, ink.Shifted(0, 2).dots);
 }
 
+// Opt-in placements: the same ink, moved to four pixels right of the box or to the right edge; it
+// stays put when the control widens on the other side. The box and the outside are untouched.
+TEST_F(CaptionPainting, LeftAndRightJustifiedCaptionsMoveTheSameInk) {
+    const Ink centred = PaintInk("Hello");
+    ASSERT_FALSE(centred.empty());
+
+    o->SetCaptionAlignment(taLeftJustify);
+    const Ink left = PaintInk("Hello");
+    EXPECT_GE(left.left, 14 + Orbel::CaptionGap);
+    EXPECT_LE(left.left, 14 + Orbel::CaptionGap + 2);  // the first letter's side bearing
+    EXPECT_EQ(left.dots, centred.Shifted(left.left - centred.left, 0).dots);
+    EXPECT_EQ(CheckControl(2, kNormal, true, true, true), 0);
+    EXPECT_EQ(PaintInk("Hello", 140).dots, left.dots);
+
+    o->SetCaptionAlignment(taRightJustify);
+    const Ink right = PaintInk("Hello");
+    EXPECT_LE(right.right, 99);
+    EXPECT_GE(right.right, 97);
+    EXPECT_EQ(right.dots, centred.Shifted(right.left - centred.left, 0).dots);
+    EXPECT_EQ(CheckControl(2, kNormal, true, true, true), 0);
+    EXPECT_EQ(PaintInk("Hello", 140).dots, right.Shifted(40, 0).dots);
+
+    o->SetCaptionAlignment(taCenter);
+    EXPECT_EQ(PaintInk("Hello").dots, centred.dots);
+    EXPECT_THROW(o->SetCaptionAlignment(static_cast<TAlignment>(3)), ERangeError);
+    EXPECT_EQ(o->CaptionAlignment(), taCenter);
+}
+
 TEST_F(CaptionPainting, AWideCaptionIsCutOnBothSides) {
     const Ink ink = PaintInk(std::string(40, 'M'), 60);
     ASSERT_FALSE(ink.empty());

@@ -45,8 +45,8 @@ TEST(OrbelPublished, PropertiesComeInTheOrderOfPublication) {
     const std::vector<std::string> expected{
         "Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "HelpType", "HelpKeyword", "HelpContext",
         // the control's own
-        "NormalColors", "HoverColors", "DownColors", "DisabledColors", "Enabled", "Checked", "Radio", "Visible",
-        "ShowRect", "ShowInnerRect", "Caption", "Font", "OnClick", "OnMouseEnter", "OnMouseLeave", "OnMouseDown",
+        "Look", "NormalColors", "HoverColors", "DownColors", "DisabledColors", "Enabled", "Checked", "Radio",
+        "Visible", "ShowRect", "ShowInnerRect", "Caption", "CaptionAlignment", "Font", "OnClick", "OnMouseEnter", "OnMouseLeave", "OnMouseDown",
         "OnMouseUp", "OnKeyDown", "OnKeyUp", "OnStopShadow", "OnChange",
         // published again from the bases
         "Align", "Anchors", "AutoSize", "BiDiMode", "Color", "Constraints", "UseDockManager", "DockSite", "DragCursor",
@@ -122,6 +122,9 @@ TEST(OrbelPublished, EveryInheritedMemberHasItsDefaultAndIsReadKeptAndWrittenBac
         {"ParentShowHint", "False", [](TOrbel& c) { return !c.ParentShowHint(); }},
         {"PopupMenu", "Menu1", [](TOrbel& c) { return c.PopupMenu() && c.PopupMenu()->Name() == "Menu1"; }},
         {"ShowHint", "True", [](TOrbel& c) { return c.ShowHint() && !c.ParentShowHint(); }},
+        // the control's own, opt-in
+        {"CaptionAlignment", "taLeftJustify", [](TOrbel& c) { return c.CaptionAlignment() == taLeftJustify; }},
+        {"CaptionAlignment", "taRightJustify", [](TOrbel& c) { return c.CaptionAlignment() == taRightJustify; }},
     };
     for (const char* name : {"OnCanResize", "OnConstrainedResize", "OnContextPopup", "OnDockDrop", "OnDockOver",
                              "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDock", "OnEndDrag", "OnEnter", "OnExit",
