@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Export.h"
 #include "platform/core/Properties.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Windows.h"
 
+ORBEL_API_BEGIN
 namespace orbel {
 
 // ---- TCoolGradient ------------------------------------------------------------------------------
@@ -195,14 +197,21 @@ public:
     // (the tab stop follows Enabled instead); SetVisible also sets the base's, so that the window
     // shows or hides; Caption and Font are the control's alone; the control fires its OnClick
     // itself at the end of a press. Do not merge them into the base's members.
+
+    // Whether the control takes the pointer and the keyboard; a disabled one shows its disabled
+    // look and is no tab stop.
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool Value) override;
+    // Whether the control shows.
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
+    // The text beside the box; '&' underlines the next character.
     const std::string& Caption() const { return FCaption; }
     void SetCaption(const std::string& Value);
+    // The caption's font; the control owns it, and SetFont copies the one given.
     TFont* Font() const { return FFont.get(); }
     void SetFont(const TFont* Value);
+    // Fires at the end of a completed press (pointer, or Space/Enter), after Checked changed.
     TNotifyEvent OnClick;
 
     // ---- events
@@ -216,15 +225,16 @@ public:
     TNotifyEvent OnStopShadow;  // the shadow popup after a press has ended
     TNotifyEvent OnChange;      // Checked was set, or a press completed
 
-    // ---- what assistive technology reads: a check box, or a radio button when Radio is set,
-    // named by its caption as drawn; its one action "click" does what a click does.
+    // ---- what assistive technology reads
+    // A check box, or a radio button when Radio is set, named by its caption as drawn; its one
+    // action "click" does what a click does.
     plat::a11y::Role AccessibleRole() const override;
     std::string AccessibleName() const override { return plat::a11y::StripPrefix(FCaption); }
     plat::a11y::StateSet AccessibleStates() const override;
     std::vector<std::string> AccessibleActions() const override { return {"click"}; }
     bool DoAccessibleAction(int Index) override;
 
-    // ---- what the animations and tests read
+    // ---- internals: what the animations and tests read
     // The current visual state.
     CheckState State() const { return FState; }
     // The hover fade's current opacity (5 to 90 while it runs).
@@ -241,7 +251,7 @@ public:
     TTimer* HoverTimer() const { return FHoverTimer; }
     TTimer* ShadowTimer() const { return FShadowTimer; }
 
-    // ---- painting
+    // ---- internals: painting
     // Repaints at once; the handler of the four styles' change events.
     void ColorsChanged(TObject* Sender);
     // Draws the box (frames, gradient, and the glyph when checked) in the look of the current
@@ -252,7 +262,7 @@ public:
     // old size) and the next paint shows the current look.
     void ChangeScale(double to) override;
 
-    // ---- states and input
+    // ---- internals: states and input
     // Handles window creation, focus, pointer entry and leave; passes the rest to the base.
     void Dispatch(TMessage& Message) override;
     // Changes the visual state: ends a running fade, then starts one into stHover or repaints.
@@ -266,7 +276,7 @@ public:
     void FocusEnter();
     void FocusLeave();
 
-    // ---- animations
+    // ---- internals: animations
     // The hover fade: starts from the current look, stops (dropping its image), and one tick.
     void StartHover();
     void StopHover();
@@ -337,3 +347,4 @@ void Register();
 }  // namespace Orbel
 
 }  // namespace orbel
+ORBEL_API_END
