@@ -6,7 +6,8 @@
 #    the rule is the group's note, shown once, when a blank line separates it from the members
 #    or when each of the members below it has a comment of its own;
 #  - a whole-line comment documents what follows it; when it stands above several one-line
-#    declarations in a row (a getter and its setter, a list of events), it documents each of them;
+#    declarations in a row (a getter and its setter, a list of events), it documents each of them
+#    (and only those: a group's first comment is not handed to the group's other members);
 #  - a comment after a declaration on the same line documents that declaration; after a macro
 #    that declares something (ORBEL_EXCEPTION_CLASS(...); // ...) it is put before the macro.
 function indent_of(s) { match(s, /^[ \t]*/); return substr(s, 1, RLENGTH) }
@@ -63,7 +64,9 @@ END {
                 for (k = i + 1; k < j; k++) print doc_line(line[k])
                 i = j - 1
             }
+            # The comment right after the group's start would be taken for the group's own.
             print indent_of(line[i]) "///@{"
+            if (!has_note) print indent_of(line[i]) "/** @internal */"
             group_open = 1; group_indent = length(indent_of(line[i]))
             continue
         }
@@ -80,20 +83,12 @@ END {
             i = last
             continue
         }
-        # Several declarations share the comment. Inside a named group (groups do not nest) each
-        # gets it on its own line; elsewhere they form an unnamed group that shares it.
-        if (group_open) {
-            for (k = first; k <= last; k++) print doc_line(line[k])
-            note = ""
-            for (k = first; k <= last; k++) { s = line[k]; sub(/^[ \t]*\/\/ ?/, "", s); note = note " " s }
-            print trailing(line[i])
-            for (k = i + 1; k < i + decls; k++) print indent_of(line[k]) "/** " note " */ " trailing(substr(line[k], length(indent_of(line[k])) + 1))
-        } else {
-            print indent_of(line[first]) "///@{"
-            for (k = first; k <= last; k++) print doc_line(line[k])
-            for (k = i; k < i + decls; k++) print trailing(line[k])
-            print indent_of(line[first]) "///@}"
-        }
+        # Several declarations share the comment: each gets it.
+        for (k = first; k <= last; k++) print doc_line(line[k])
+        note = ""
+        for (k = first; k <= last; k++) { s = line[k]; sub(/^[ \t]*\/\/ ?/, "", s); note = note " " s }
+        print trailing(line[i])
+        for (k = i + 1; k < i + decls; k++) print indent_of(line[k]) "/**" note " */ " trailing(substr(line[k], length(indent_of(line[k])) + 1))
         i = i + decls - 1
     }
 }
