@@ -71,15 +71,23 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/orbel-demo.png
 add_custom_target(orbel_desktop_icon ALL DEPENDS ${PROJECT_BINARY_DIR}/orbel-demo.png)
 install(FILES ${PROJECT_BINARY_DIR}/orbel-demo.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
   COMPONENT programs)
+# The manual pages, compressed as Debian wants them (gzip -9n: no name or time stamp inside).
+find_program(GZIP gzip REQUIRED)
+set(pages "")
 foreach(program IN LISTS ORBEL_PROGRAMS)
-  install(FILES doc/man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
+  set(page ${PROJECT_BINARY_DIR}/man/${program}.1.gz)
+  add_custom_command(OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+    COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/doc/man/${program}.1 > ${page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/doc/man/${program}.1)
+  list(APPEND pages ${page})
 endforeach()
+add_custom_target(orbel_manual_pages ALL DEPENDS ${pages})
+install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
 
 # ---- documents
-# Each package's folder under share/doc holds the copyright and the changelog (compressed as
-# Debian wants it: gzip -9n, no name or time stamp inside).
+# Each package's folder under share/doc holds the copyright and the changelog (compressed).
 set(ORBEL_DEB_NAMES "runtime liborbel${ORBEL_SOVERSION}" "dev liborbel-dev" "programs orbel")
-find_program(GZIP gzip REQUIRED)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
   COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/doc/debian/changelog > ${PROJECT_BINARY_DIR}/changelog.gz
   DEPENDS ${PROJECT_SOURCE_DIR}/doc/debian/changelog)
@@ -103,7 +111,6 @@ endif()
 set(CPACK_PACKAGE_NAME orbel)
 set(CPACK_PACKAGE_VENDOR "Orbel developers")
 set(CPACK_PACKAGE_CONTACT "Orbel developers <orbel@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${ORBEL_SUMMARY}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -115,15 +122,18 @@ set(CPACK_DEBIAN_PACKAGE_SOURCE orbel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The run-time libraries come from dpkg-shlibdeps; the library package says which of its
-# versions a program built against it needs (shlibs) and runs ldconfig's trigger.
+# versions a program built against it needs (shlibs) and activates ldconfig's trigger.
+# Each description's first line is the package's synopsis.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/doc/debian/triggers)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebLdconfigTrigger.cmake)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/lib)
 set(version "${PROJECT_VERSION}")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME liborbel${ORBEL_SOVERSION})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "${ORBEL_SUMMARY} - library
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "self-painted check box and radio button control - library
 TOrbel is a check box that turns into a radio button, with a gradient colour
 style for each state, a hover fade and a shadow popup after every click. The
 library brings the small class library beneath it: components, forms, a
@@ -133,7 +143,7 @@ This package holds the shared library and its accessibility module.")
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME liborbel-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "liborbel${ORBEL_SOVERSION} (= ${version})")
-set(CPACK_DEBIAN_DEV_DESCRIPTION "${ORBEL_SUMMARY} - development files
+set(CPACK_DEBIAN_DEV_DESCRIPTION "self-painted check box and radio button control - development files
 TOrbel is a check box that turns into a radio button, with a gradient colour
 style for each state, a hover fade and a shadow popup after every click.
 .
@@ -143,11 +153,11 @@ set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME orbel)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION x11)
 # The programs carry the library's code; the accessibility module comes from the library package.
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "liborbel${ORBEL_SOVERSION} (= ${version})")
-set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "${ORBEL_SUMMARY} - programs
+set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "self-painted check box and radio button control - programs
 TOrbel is a check box that turns into a radio button, with a gradient colour
 style for each state, a hover fade and a shadow popup after every click.
 .
-This package holds the demo \"TOrbel Example\" (orbel-demo), the form viewer
+This package holds the demo program (orbel-demo), the form viewer
 orbel-view, which shows a form description and follows its file, and the
 snapshot tool orbel-snapshot, which renders a form to a PNG picture.")
 include(CPack)

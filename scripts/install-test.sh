@@ -29,7 +29,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 libdir=$(dirname "$(find "$prefix" -name orbel.pc -path '*/pkgconfig/*')")/..
 for f in bin/orbel-demo bin/orbel-snapshot bin/orbel-view include/orbel/Orbel/Orbel.h \
          include/orbel/platform/ui/Forms.h share/applications/orbel-demo.desktop \
-         share/icons/hicolor/32x32/apps/orbel-demo.png share/man/man1/orbel-view.1 \
+         share/icons/hicolor/32x32/apps/orbel-demo.png share/man/man1/orbel-view.1.gz \
          share/doc/liborbel-dev/guide.md share/doc/liborbel-dev/examples/settings_dialog.cpp \
          share/doc/orbel/copyright share/doc/orbel/changelog.gz; do
   [ -e "$prefix/$f" ] || fail "$f is not installed"
@@ -143,7 +143,7 @@ refuse() {  # package, then a pattern no file of it may match
 deb=${debs[0]}
 expect "$deb" "^/usr/lib/$multiarch/liborbel\.so\.[0-9.]+$" "^/usr/lib/$multiarch/orbel/orbel-atspi\.so$" \
   "/usr/share/doc/$runtime_pkg/copyright$" "/usr/share/doc/$runtime_pkg/changelog\.gz$"
-refuse "$deb" '/usr/include|\.so$|/usr/bin|\.a$'
+refuse "$deb" '/usr/include|/liborbel\.so$|/usr/bin|\.a$'
 deb=${debs[1]}
 expect "$deb" "^/usr/include/orbel/Orbel/Orbel\.h$" "/cmake/Orbel/OrbelConfig\.cmake$" "/cmake/Orbel/OrbelTargets\.cmake$" \
   "/pkgconfig/orbel\.pc$" "^/usr/lib/$multiarch/liborbel\.so$" "/usr/share/doc/liborbel-dev/guide\.md$" \
