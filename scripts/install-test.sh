@@ -18,12 +18,13 @@ build=${1:-build}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "install test: $*" >&2; exit 1; }
+step() { echo "-- $* (at ${SECONDS}s)"; }
 # The programs write their font cache under XDG_CACHE_HOME: the test's own, never the user's.
 export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache XDG_CONFIG_HOME=$work/home/.config
 mkdir -p "$HOME"
 multiarch=$(gcc -print-multiarch)
 
-echo "-- install into a temporary prefix"
+step "install into a temporary prefix"
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 libdir=$(dirname "$(find "$prefix" -name orbel.pc -path '*/pkgconfig/*')")/..
@@ -48,7 +49,7 @@ done
 "$prefix/bin/orbel-snapshot" --help | grep -q 'usage: orbel-snapshot' || fail "orbel-snapshot --help"
 "$prefix/bin/orbel-demo" --help | grep -q 'usage: orbel-demo' || fail "orbel-demo --help"
 
-echo "-- the shared library: its SONAME and what it exports"
+step "the shared library: its SONAME and what it exports"
 lib=$(find "$libdir" -maxdepth 1 -name 'liborbel.so.*.*.*' | head -n1)
 [ -n "$lib" ] || fail "liborbel.so is not installed"
 soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
@@ -61,7 +62,7 @@ for internal in 'plat::text::' HeadlessBackend X11Backend XConnection FontMatchC
 done
 echo "   $soname exports $(wc -l <<<"$exports") symbols"
 
-echo "-- every installed header compiles on its own"
+step "every installed header compiles on its own"
 (cd "$prefix/include/orbel" && find . -name '*.h' | sed 's|^\./||') \
   | xargs -P "$(nproc)" -I{} sh -c 'printf "#include \"%s\"\n" "$1" \
       | g++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I"$2" -x c++ - \
@@ -77,13 +78,13 @@ run_examples() {  # folder with settings-dialog and form-from-file
   grep -q 'CMakeLists.txt: Line 1' "$work/err" || fail "the error does not name the file and line: $(cat "$work/err")"
 }
 
-echo "-- the examples from outside the tree, with find_package(Orbel)"
+step "the examples from outside the tree, with find_package(Orbel)"
 cmake -S examples -B "$work/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/cmake" >/dev/null
 run_examples "$work/cmake"
 readelf -d "$work/cmake/settings-dialog" | grep -q "NEEDED.*\[$soname\]" || fail "the example does not link $soname"
 
-echo "-- the examples from outside the tree, with pkg-config"
+step "the examples from outside the tree, with pkg-config"
 mkdir "$work/pc"
 for example in settings_dialog form_from_file; do
   g++ -std=c++20 "examples/$example.cpp" $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs orbel) \
@@ -91,10 +92,10 @@ for example in settings_dialog form_from_file; do
 done
 LD_LIBRARY_PATH="$libdir" run_examples "$work/pc"
 
-echo "-- the guide's programs"
+step "the guide's programs"
 bash scripts/guide-test.sh "$prefix"
 
-echo "-- as a subproject"
+step "as a subproject"
 mkdir "$work/sub"
 cat >"$work/sub/CMakeLists.txt" <<EOF
 cmake_minimum_required(VERSION 3.22)
@@ -111,15 +112,15 @@ cmake --build "$work/sub/build" --target app >/dev/null
 ORBEL_HEADLESS=1 "$work/sub/build/app"
 
 if [ "${ORBEL_SKIP_PACKAGES:-}" = 1 ]; then
-  echo "install test passed (packages left out)"
+  echo "install test passed in ${SECONDS}s (packages left out)"
   exit 0
 fi
 
-echo "-- the Debian packages, from a Release build"
+step "the Debian packages, from a Release build"
 cmake --preset package -G Ninja >/dev/null
 cmake --build --preset package -j "$(nproc)" >/dev/null
 rm -f build-package/*.deb
-(cd build-package && cpack -G DEB >/dev/null)
+(cd build-package && cpack -G DEB >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-package/CMakeCache.txt)
 runtime_pkg=liborbel${version%.*}
 debs=()
@@ -162,7 +163,7 @@ done
 size=$(($(stat -c %s "${debs[@]}" | paste -sd+)))
 echo "   $(for d in "${debs[@]}"; do basename "$d"; done | paste -sd' '): $((size / 1024)) KiB in all"
 
-echo "-- the packages unpacked into an empty root"
+step "the packages unpacked into an empty root"
 root=$work/root
 for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$root"; done
 cmake -S examples -B "$work/root-cmake" -G Ninja -DCMAKE_PREFIX_PATH="$root/usr" >/dev/null
@@ -173,7 +174,7 @@ ORBEL_HEADLESS=1 "$root/usr/bin/orbel-view" "$src/examples/settings.dfm" || fail
 "$root/usr/bin/orbel-snapshot" --out "$work/demo.png" && [ -s "$work/demo.png" ] || fail "the packaged orbel-snapshot wrote no picture"
 
 if [ "$(id -u)" = 0 ] && [ -n "${CI:-}" ] && ! dpkg-query -W "$runtime_pkg" >/dev/null 2>&1; then
-  echo "-- the packages installed with apt-get, used from /usr, removed"
+  step "the packages installed with apt-get, used from /usr, removed"
   names=("$runtime_pkg" liborbel-dev orbel)
   apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -qq "$@" >/dev/null; }
   apt_get install "${debs[@]/#/$PWD/}"
@@ -186,4 +187,4 @@ if [ "$(id -u)" = 0 ] && [ -n "${CI:-}" ] && ! dpkg-query -W "$runtime_pkg" >/de
   ! dpkg-query -W "$runtime_pkg" 2>/dev/null | grep -q . || fail "$runtime_pkg was not removed"
   trap 'rm -rf "$work"' EXIT
 fi
-echo "install test passed"
+echo "install test passed in ${SECONDS}s"
