@@ -11,8 +11,9 @@ prefix=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "guide test: $*" >&2; exit 1; }
-export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache XDG_CONFIG_HOME=$work/home/.config
-mkdir -p "$HOME"
+export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime
+unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS ORBEL_SCALE ORBEL_ACCESSIBILITY ORBEL_ACCESSIBILITY_MODULE
+mkdir -p "$HOME" "$work/runtime" && chmod 700 "$work/runtime"
 
 # One file per block, named after the guide's line where the block starts.
 awk -v dir="$work" '

@@ -19,9 +19,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "install test: $*" >&2; exit 1; }
 step() { echo "-- $* (at ${SECONDS}s)"; }
-# The programs write their font cache under XDG_CACHE_HOME: the test's own, never the user's.
-export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache XDG_CONFIG_HOME=$work/home/.config
-mkdir -p "$HOME"
+# The programs write their font cache under XDG_CACHE_HOME and may look for a session bus: the
+# test's own folders, never the user's, and no bus of the user's desktop.
+export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime
+unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS ORBEL_SCALE ORBEL_ACCESSIBILITY ORBEL_ACCESSIBILITY_MODULE
+mkdir -p "$HOME" "$work/runtime" && chmod 700 "$work/runtime"
 multiarch=$(gcc -print-multiarch)
 
 step "install into a temporary prefix"
@@ -38,7 +40,7 @@ done
 [ -e "$libdir/cmake/Orbel/OrbelConfig.cmake" ] || fail "the CMake package is not installed"
 [ -e "$libdir/cmake/Orbel/OrbelConfigVersion.cmake" ] || fail "the CMake package has no version file"
 ! find "$prefix/include" -path '*x11*' | grep -q . || fail "the X11 backend's headers are installed"
-for internal in WindowSystem.h AccessibilityHost.h BridgeApi.h HeadlessBackend.h TextEngine.h FontMatchCache.h; do
+for internal in WindowSystem.h AccessibilityHost.h BridgeApi.h HeadlessBackend.h TextEngine.h FontMatchCache.h ProgramObjects.h; do
   ! find "$prefix/include" -name "$internal" | grep -q . || fail "the internal header $internal is installed"
 done
 ! find "$prefix" -name '*.a' | grep -q . || fail "static libraries are installed"
