@@ -15,6 +15,10 @@ export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache XDG_CONFIG_HOME=$work/ho
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS ORBEL_SCALE ORBEL_ACCESSIBILITY ORBEL_ACCESSIBILITY_MODULE
 mkdir -p "$HOME" "$work/runtime" && chmod 700 "$work/runtime"
 
+# A C++ block under another name would be skipped without a word.
+if grep -nE '^ +```(cpp|c\+\+)|^```(c\+\+|cxx|cc|C\+\+|\{\.cpp\})' doc/guide.md; then
+  fail "doc/guide.md: write a C++ block as \`\`\`cpp at the start of the line"
+fi
 # One file per block, named after the guide's line where the block starts.
 awk -v dir="$work" '
   /^```cpp$/ { name = sprintf("%s/guide_%d.cpp", dir, NR + 1); printf "" > name; inside = 1; next }
