@@ -40,7 +40,7 @@ done
 [ -e "$libdir/cmake/Orbel/OrbelConfig.cmake" ] || fail "the CMake package is not installed"
 [ -e "$libdir/cmake/Orbel/OrbelConfigVersion.cmake" ] || fail "the CMake package has no version file"
 ! find "$prefix/include" -path '*x11*' | grep -q . || fail "the X11 backend's headers are installed"
-for internal in WindowSystem.h AccessibilityHost.h BridgeApi.h HeadlessBackend.h TextEngine.h FontMatchCache.h ProgramObjects.h; do
+for internal in WindowSystem.h AccessibilityHost.h BridgeApi.h HeadlessBackend.h TextEngine.h FontMatchCache.h ProgramObjects.h Files.h; do
   ! find "$prefix/include" -name "$internal" | grep -q . || fail "the internal header $internal is installed"
 done
 ! find "$prefix" -name '*.a' | grep -q . || fail "static libraries are installed"
@@ -65,6 +65,10 @@ done
 echo "   $soname exports $(wc -l <<<"$exports") symbols"
 
 step "every installed header compiles on its own"
+# A public header's declarations are exported only inside ORBEL_API_BEGIN ... ORBEL_API_END.
+for h in $(grep -rl '^namespace orbel' "$prefix/include/orbel"); do
+  grep -q '^ORBEL_API_BEGIN' "$h" || fail "${h#"$prefix/include/orbel/"} does not mark its declarations for export"
+done
 (cd "$prefix/include/orbel" && find . -name '*.h' | sed 's|^\./||') \
   | xargs -P "$(nproc)" -I{} sh -c 'printf "#include \"%s\"\n" "$1" \
       | g++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I"$2" -x c++ - \
