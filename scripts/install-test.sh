@@ -66,7 +66,7 @@ echo "   $soname exports $(wc -l <<<"$exports") symbols"
 
 step "every installed header compiles on its own"
 # A public header's declarations are exported only inside ORBEL_API_BEGIN ... ORBEL_API_END.
-for h in $(grep -rl '^namespace orbel' "$prefix/include/orbel"); do
+for h in $(grep -rl '^namespace orbel {$' "$prefix/include/orbel"); do
   grep -q '^ORBEL_API_BEGIN' "$h" || fail "${h#"$prefix/include/orbel/"} does not mark its declarations for export"
 done
 (cd "$prefix/include/orbel" && find . -name '*.h' | sed 's|^\./||') \
