@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Export.h"
 #include "platform/core/Properties.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Windows.h"
 
+ORBEL_API_BEGIN
 namespace orbel {
 
 // ---- TCoolGradient ------------------------------------------------------------------------------
@@ -263,10 +265,15 @@ public:
     // (the tab stop follows Enabled instead); SetVisible also sets the base's, so that the window
     // shows or hides; Caption and Font are the control's alone; the control fires its OnClick
     // itself at the end of a press. Do not merge them into the base's members.
+
+    // Whether the control takes the pointer and the keyboard; a disabled one shows its disabled
+    // look and is no tab stop.
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool Value) override;
+    // Whether the control shows.
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
+    // The text beside the box; '&' underlines the next character.
     const std::string& Caption() const { return FCaption; }
     void SetCaption(const std::string& Value);
     // The base's text is never shown on a TOrbel: calling SetText on one does not compile. This
@@ -276,8 +283,10 @@ public:
     void SetText(Args&&...) {
         static_assert(sizeof...(Args) == size_t(-1), "TOrbel shows its Caption, not the text: call SetCaption");
     }
+    // The caption's font; the control owns it, and SetFont copies the one given.
     TFont* Font() const { return FFont.get(); }
     void SetFont(const TFont* Value);
+    // Fires at the end of a completed press (pointer, or Space/Enter), after Checked changed.
     TNotifyEvent OnClick;
 
     // ---- events
@@ -291,15 +300,16 @@ public:
     TNotifyEvent OnStopShadow;  // the shadow popup after a press has ended
     TNotifyEvent OnChange;      // Checked was set, or a press completed
 
-    // ---- what assistive technology reads: a check box, or a radio button when Radio is set,
-    // named by its caption as drawn; its one action "click" does what a click does.
+    // ---- what assistive technology reads
+    // A check box, or a radio button when Radio is set, named by its caption as drawn; its one
+    // action "click" does what a click does.
     plat::a11y::Role AccessibleRole() const override;
     std::string AccessibleName() const override { return plat::a11y::StripPrefix(FCaption); }
     plat::a11y::StateSet AccessibleStates() const override;
     std::vector<std::string> AccessibleActions() const override { return {"click"}; }
     bool DoAccessibleAction(int Index) override;
 
-    // ---- what the animations and tests read
+    // ---- internals: what the animations and tests read
     // The current visual state.
     CheckState State() const { return FState; }
     // The hover fade's current opacity (5 to 90 while it runs).
@@ -316,7 +326,7 @@ public:
     TTimer* HoverTimer() const { return FHoverTimer; }
     TTimer* ShadowTimer() const { return FShadowTimer; }
 
-    // ---- painting
+    // ---- internals: painting
     // Repaints at once; the handler of the four styles' change events.
     void ColorsChanged(TObject* Sender);
     // Draws the box (frames, gradient, and the glyph when checked) in the look of the current
@@ -327,7 +337,7 @@ public:
     // old size) and the next paint shows the current look.
     void ChangeScale(double to) override;
 
-    // ---- states and input
+    // ---- internals: states and input
     // Handles window creation, focus, pointer entry and leave; passes the rest to the base.
     void Dispatch(TMessage& Message) override;
     // Changes the visual state: ends a running fade, then starts one into stHover or repaints.
@@ -341,7 +351,7 @@ public:
     void FocusEnter();
     void FocusLeave();
 
-    // ---- animations
+    // ---- internals: animations
     // The hover fade: starts from the current look, stops (dropping its image), and one tick.
     void StartHover();
     void StopHover();
@@ -415,3 +425,4 @@ void Register();
 }  // namespace Orbel
 
 }  // namespace orbel
+ORBEL_API_END

@@ -1,149 +1,164 @@
-# What other programs use: the libraries as the CMake package Orbel (target Orbel::Orbel) and the
-# pkg-config module orbel, the public headers under include/orbel with their paths in the tree,
-# the programs with the demo's desktop entry and icon, and a Debian package of all of it.
+# What other programs use, and the Debian packages made of it (cpack -G DEB in a build folder;
+# the preset "package" is the Release build they are made from):
+#   liborbel0.1   runtime   the shared library (Orbel::Orbel) and the accessibility module
+#   liborbel-dev  dev       headers under include/orbel, the CMake package Orbel, the pkg-config
+#                           module orbel, the guide, the examples and the API reference
+#   orbel         programs  orbel-demo, orbel-view, orbel-snapshot, the demo's desktop entry,
+#                           icon and the manual pages
 #
-# Sections: libraries - system libraries - headers - CMake package - pkg-config - programs -
-# Debian package
+# Sections: headers - library - CMake package - pkg-config - programs - documents - packages
 include(CMakePackageConfigHelpers)
-set(ORBEL_SUMMARY "Self-painted check box and radio button control with its small class library for X11")
+set(ORBEL_SUMMARY "Self-painted check box and radio button control with its small class library")
 
-# ---- libraries
-# Every installed library, in link order (a library before the ones it uses). A library that an
-# installed one links but that is missing here makes install(EXPORT) fail at configure time.
-set(ORBEL_LIBRARIES orbel platform_ui platform_window platform_backend_choice platform_backend_headless
-  platform_backend_scale platform_graphics platform_core)
-if(ORBEL_WITH_X11)
-  list(INSERT ORBEL_LIBRARIES 4 platform_backend_x11)
-endif()
-
-set(ORBEL_SOVERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
-set(ORBEL_PC_LIBS "")
-foreach(lib IN LISTS ORBEL_LIBRARIES)
-  # Files carry the project's name (liborbel-ui.a, not libplatform_ui.a); the CMake names are
-  # Orbel::platform_ui etc., and Orbel::Orbel is the control with everything below it.
-  string(REGEX REPLACE "^platform_(backend_)?" "orbel-" file_name "${lib}")
-  set_target_properties(${lib} PROPERTIES
-    OUTPUT_NAME ${file_name}
-    POSITION_INDEPENDENT_CODE ON
-    VERSION ${PROJECT_VERSION}
-    SOVERSION ${ORBEL_SOVERSION}
-    INSTALL_RPATH "$ORIGIN")
-  string(APPEND ORBEL_PC_LIBS " -l${file_name}")
-endforeach()
-set_target_properties(orbel PROPERTIES EXPORT_NAME Orbel)
-
-# The public headers: the control's and the platform layer's, without the X11 backend's (Xlib
-# stays inside the library) and the accessibility module's interface to the program. The header
-# tests include every one of them.
+# ---- headers
+# The public headers: the control's and the platform layer's. Not installed: the X11 backend's
+# (Xlib stays inside the library), the accessibility module's interface, and the layers below
+# the public API (window system, backends, text engine, font cache, PNG writer, the holder of
+# the program-wide objects, the checked opening of files), which no public header includes.
+# The header tests compile every public header, and the install test each one on its own from
+# the installed prefix.
+set(ORBEL_INTERNAL_HEADERS
+  platform/backend/Backend.h platform/backend/BackendChoice.h platform/backend/ScreenScale.h
+  platform/backend/headless/HeadlessBackend.h platform/core/Files.h platform/core/ProgramObjects.h
+  platform/graphics/FontMatchCache.h platform/graphics/Png.h platform/graphics/TextEngine.h
+  platform/ui/AccessibilityHost.h platform/ui/PointerTracking.h platform/ui/WindowSystem.h)
 file(GLOB_RECURSE ORBEL_PUBLIC_HEADERS CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
   ${PROJECT_SOURCE_DIR}/Orbel/*.h ${PROJECT_SOURCE_DIR}/platform/*.h)
 list(FILTER ORBEL_PUBLIC_HEADERS EXCLUDE REGEX "^platform/(backend/x11|a11y)/")
+list(REMOVE_ITEM ORBEL_PUBLIC_HEADERS ${ORBEL_INTERNAL_HEADERS})
 
 if(NOT ORBEL_INSTALL)
   return()
 endif()
-
-set(ORBEL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Orbel)
-install(TARGETS ${ORBEL_LIBRARIES} EXPORT OrbelTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-
-# ---- system libraries
-# Each: the CMake package that finds it, the pkg-config module, the Debian development package.
-set(ORBEL_SYSTEM_DEPS
-  "Fontconfig fontconfig libfontconfig-dev"
-  "Freetype freetype2 libfreetype-dev"
-  "HarfBuzz harfbuzz libharfbuzz-dev"
-  "FriBidi fribidi libfribidi-dev"
-  "PNG libpng libpng-dev")
-if(ORBEL_WITH_X11)
-  list(APPEND ORBEL_SYSTEM_DEPS "X11 x11 libx11-dev" "X11 xext libxext-dev")
-endif()
-set(ORBEL_FIND_DEPENDENCIES "")
-set(ORBEL_PC_REQUIRES "")
-set(ORBEL_DEB_DEPENDS "")
-foreach(dep IN LISTS ORBEL_SYSTEM_DEPS)
-  string(REPLACE " " ";" dep "${dep}")
-  list(GET dep 0 cmake_name)
-  list(GET dep 1 pc_name)
-  list(GET dep 2 deb_name)
-  if(NOT ORBEL_FIND_DEPENDENCIES MATCHES "find_dependency\\(${cmake_name}\\)")
-    string(APPEND ORBEL_FIND_DEPENDENCIES "find_dependency(${cmake_name})\n")
-  endif()
-  list(APPEND ORBEL_PC_REQUIRES ${pc_name})
-  list(APPEND ORBEL_DEB_DEPENDS ${deb_name})
-endforeach()
-list(JOIN ORBEL_PC_REQUIRES " " ORBEL_PC_REQUIRES)
-list(JOIN ORBEL_DEB_DEPENDS ", " ORBEL_DEB_DEPENDS)
-
-# ---- headers
 foreach(header IN LISTS ORBEL_PUBLIC_HEADERS)
   get_filename_component(dir "${header}" DIRECTORY)
-  install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orbel/${dir})
+  install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orbel/${dir} COMPONENT dev)
 endforeach()
 
+# ---- library
+set(ORBEL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Orbel)
+install(TARGETS orbel_shared EXPORT OrbelTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
+
 # ---- CMake package
-install(EXPORT OrbelTargets NAMESPACE Orbel:: DESTINATION ${ORBEL_CMAKE_DIR})
+install(EXPORT OrbelTargets NAMESPACE Orbel:: DESTINATION ${ORBEL_CMAKE_DIR} COMPONENT dev)
 configure_package_config_file(cmake/OrbelConfig.cmake.in ${PROJECT_BINARY_DIR}/OrbelConfig.cmake
   INSTALL_DESTINATION ${ORBEL_CMAKE_DIR})
 # Before 1.0 a minor version may change the interface.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/OrbelConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/OrbelConfig.cmake ${PROJECT_BINARY_DIR}/OrbelConfigVersion.cmake
-  cmake/FindHarfBuzz.cmake cmake/FindFriBidi.cmake cmake/ImportedPkgModule.cmake cmake/Resources.cmake
-  DESTINATION ${ORBEL_CMAKE_DIR})
+  cmake/Resources.cmake DESTINATION ${ORBEL_CMAKE_DIR} COMPONENT dev)
 
 # ---- pkg-config
-# Static libraries need the system libraries on every link line (Requires); shared ones only
-# when the program builds (Requires.private). The prefix is found from the .pc file's place, so
-# the same file serves every install prefix (and the Debian package).
-if(BUILD_SHARED_LIBS)
-  set(ORBEL_PC_REQUIRES_FIELD "Requires.private")
-else()
-  set(ORBEL_PC_REQUIRES_FIELD "Requires")
-endif()
+# The public headers include no system library's header, and the shared library names the
+# libraries it needs itself: the module needs no Requires. The prefix is found from the .pc
+# file's place, so the same file serves every install prefix (and the Debian package).
 file(RELATIVE_PATH ORBEL_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
 configure_file(cmake/orbel.pc.in ${PROJECT_BINARY_DIR}/orbel.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/orbel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${PROJECT_BINARY_DIR}/orbel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 
 # ---- programs
 set(ORBEL_PROGRAMS orbel-demo orbel-snapshot)
 if(TARGET orbel-view)
   list(APPEND ORBEL_PROGRAMS orbel-view)
 endif()
-if(BUILD_SHARED_LIBS)
-  set_target_properties(${ORBEL_PROGRAMS} PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-endif()
-install(TARGETS ${ORBEL_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES app/orbel-demo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(TARGETS ${ORBEL_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+install(FILES app/orbel-demo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT programs)
 # The desktop icon is the program's own icon, written as a 32 x 32 PNG by the snapshot tool.
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/orbel-demo.png
   COMMAND orbel-snapshot --icon ${PROJECT_BINARY_DIR}/orbel-demo.png
   DEPENDS orbel-snapshot VERBATIM)
 add_custom_target(orbel_desktop_icon ALL DEPENDS ${PROJECT_BINARY_DIR}/orbel-demo.png)
-install(FILES ${PROJECT_BINARY_DIR}/orbel-demo.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+install(FILES ${PROJECT_BINARY_DIR}/orbel-demo.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
+  COMPONENT programs)
+# The manual pages, compressed as Debian wants them (gzip -9n: no name or time stamp inside).
+find_program(GZIP gzip REQUIRED)
+set(pages "")
+foreach(program IN LISTS ORBEL_PROGRAMS)
+  set(page ${PROJECT_BINARY_DIR}/man/${program}.1.gz)
+  add_custom_command(OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+    COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/doc/man/${program}.1 > ${page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/doc/man/${program}.1)
+  list(APPEND pages ${page})
+endforeach()
+add_custom_target(orbel_manual_pages ALL DEPENDS ${pages})
+install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
 
-# ---- Debian package (cpack -G DEB in the build folder)
+# ---- documents
+# Each package's folder under share/doc holds the copyright and the changelog (compressed).
+set(ORBEL_DEB_NAMES "runtime liborbel${ORBEL_SOVERSION}" "dev liborbel-dev" "programs orbel")
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
+  COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/doc/debian/changelog > ${PROJECT_BINARY_DIR}/changelog.gz
+  DEPENDS ${PROJECT_SOURCE_DIR}/doc/debian/changelog)
+add_custom_target(orbel_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
+foreach(entry IN LISTS ORBEL_DEB_NAMES)
+  string(REPLACE " " ";" entry "${entry}")
+  list(GET entry 0 component)
+  list(GET entry 1 package)
+  install(FILES doc/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+endforeach()
+set(ORBEL_DEV_DOC ${CMAKE_INSTALL_DATADIR}/doc/liborbel-dev)
+install(FILES doc/guide.md DESTINATION ${ORBEL_DEV_DOC} COMPONENT dev)
+install(FILES examples/CMakeLists.txt examples/form_from_file.cpp examples/settings.dfm
+  examples/settings_dialog.cpp DESTINATION ${ORBEL_DEV_DOC}/examples COMPONENT dev)
+if(ORBEL_INSTALL_REFERENCE)
+  install(DIRECTORY ${PROJECT_BINARY_DIR}/doc/html/ DESTINATION ${ORBEL_DEV_DOC}/reference COMPONENT dev)
+endif()
+
+# ---- packages (cpack -G DEB in the build folder)
 set(CPACK_PACKAGE_NAME orbel)
 set(CPACK_PACKAGE_VENDOR "Orbel developers")
-set(CPACK_PACKAGE_CONTACT "Orbel developers <orbel@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${ORBEL_SUMMARY}")
-set(CPACK_PACKAGE_DESCRIPTION
-  "The TOrbel control (gradient colour styles, hover fade, shadow popup), the class library and window layer beneath it, as libraries with headers, a CMake package and a pkg-config module; the demo, the snapshot tool and the form viewer.")
+set(CPACK_PACKAGE_CONTACT "Orbel developers <orbel@example.org>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL runtime dev programs)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
-# The programs' run-time libraries come from dpkg-shlibdeps; building against the headers, the
-# CMake package or the .pc file needs the system libraries' development packages as well.
+set(CPACK_DEBIAN_PACKAGE_SOURCE orbel)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The run-time libraries come from dpkg-shlibdeps; the library package says which of its
+# versions a program built against it needs (shlibs) and activates ldconfig's trigger.
+# Each description's first line is the package's synopsis.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${ORBEL_DEB_DEPENDS}")
-if(BUILD_SHARED_LIBS)
-  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "")
-  foreach(lib IN LISTS ORBEL_LIBRARIES)
-    get_target_property(dir ${lib} BINARY_DIR)
-    list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${dir}")
-  endforeach()
-endif()
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/doc/debian/triggers)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebLdconfigTrigger.cmake)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/lib)
+set(version "${PROJECT_VERSION}")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME liborbel${ORBEL_SOVERSION})
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "self-painted check box and radio button control - library
+TOrbel is a check box that turns into a radio button, with a gradient colour
+style for each state, a hover fade and a shadow popup after every click. The
+library brings the small class library beneath it: components, forms, a
+message loop, timers, fonts, and X11 and headless window systems.
+.
+This package holds the shared library and its accessibility module.")
+set(CPACK_DEBIAN_DEV_PACKAGE_NAME liborbel-dev)
+set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "liborbel${ORBEL_SOVERSION} (= ${version})")
+set(CPACK_DEBIAN_DEV_DESCRIPTION "self-painted check box and radio button control - development files
+TOrbel is a check box that turns into a radio button, with a gradient colour
+style for each state, a hover fade and a shadow popup after every click.
+.
+This package holds the headers, the CMake package Orbel (target Orbel::Orbel),
+the pkg-config module orbel, the guide, the examples and the API reference.")
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME orbel)
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION x11)
+# The programs carry the library's code; the accessibility module comes from the library package.
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "liborbel${ORBEL_SOVERSION} (= ${version})")
+set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "self-painted check box and radio button control - programs
+TOrbel is a check box that turns into a radio button, with a gradient colour
+style for each state, a hover fade and a shadow popup after every click.
+.
+This package holds the demo program (orbel-demo), the form viewer
+orbel-view, which shows a form description and follows its file, and the
+snapshot tool orbel-snapshot, which renders a form to a PNG picture.")
 include(CPack)

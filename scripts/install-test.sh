@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # The library as other programs use it, from the build folder given (default: build):
-#  - installs into a temporary prefix and checks what is there;
+#  - installs into a temporary prefix and checks what is there: the shared library and what it
+#    exports, every installed header compiled on its own, no internal header;
 #  - builds the examples from outside the tree with find_package(Orbel) and with pkg-config, and
-#    runs them headless;
+#    runs them headless; builds and runs every program of the guide (scripts/guide-test.sh);
 #  - uses the source tree as a subproject (add_subdirectory) and checks that it adds no tests,
 #    benchmarks or fuzzers;
-#  - makes the Debian package and checks its contents and Depends.
+#  - makes the Debian packages from a Release build (preset "package"), runs lintian on them,
+#    checks their contents, unpacks them into an empty root and builds and runs the examples and
+#    the programs from there; as root in CI (CI set) it installs them with apt-get, uses them
+#    from /usr and removes them again.
+# ORBEL_SKIP_PACKAGES=1 leaves the packages out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -13,25 +18,61 @@ build=${1:-build}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "install test: $*" >&2; exit 1; }
+step() { echo "-- $* (at ${SECONDS}s)"; }
+# The programs write their font cache under XDG_CACHE_HOME and may look for a session bus: the
+# test's own folders, never the user's, and no bus of the user's desktop.
+export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime
+unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS ORBEL_SCALE ORBEL_ACCESSIBILITY ORBEL_ACCESSIBILITY_MODULE
+mkdir -p "$HOME" "$work/runtime" && chmod 700 "$work/runtime"
+multiarch=$(gcc -print-multiarch)
 
-echo "-- install into a temporary prefix"
+step "install into a temporary prefix"
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 libdir=$(dirname "$(find "$prefix" -name orbel.pc -path '*/pkgconfig/*')")/..
 for f in bin/orbel-demo bin/orbel-snapshot bin/orbel-view include/orbel/Orbel/Orbel.h \
          include/orbel/platform/ui/Forms.h share/applications/orbel-demo.desktop \
-         share/icons/hicolor/32x32/apps/orbel-demo.png; do
+         share/icons/hicolor/32x32/apps/orbel-demo.png share/man/man1/orbel-view.1.gz \
+         share/doc/liborbel-dev/guide.md share/doc/liborbel-dev/examples/settings_dialog.cpp \
+         share/doc/orbel/copyright share/doc/orbel/changelog.gz; do
   [ -e "$prefix/$f" ] || fail "$f is not installed"
 done
 [ -e "$libdir/cmake/Orbel/OrbelConfig.cmake" ] || fail "the CMake package is not installed"
 [ -e "$libdir/cmake/Orbel/OrbelConfigVersion.cmake" ] || fail "the CMake package has no version file"
 ! find "$prefix/include" -path '*x11*' | grep -q . || fail "the X11 backend's headers are installed"
+for internal in WindowSystem.h AccessibilityHost.h BridgeApi.h HeadlessBackend.h TextEngine.h FontMatchCache.h ProgramObjects.h Files.h; do
+  ! find "$prefix/include" -name "$internal" | grep -q . || fail "the internal header $internal is installed"
+done
+! find "$prefix" -name '*.a' | grep -q . || fail "static libraries are installed"
 # The PNG header's width and height, big-endian at bytes 16 to 23.
 [ "$(od -An -tu1 -j16 -N8 "$prefix/share/icons/hicolor/32x32/apps/orbel-demo.png" | tr -s ' ')" = " 0 0 0 32 0 0 0 32" ] \
   || fail "the icon is not a 32 x 32 PNG"
 "$prefix/bin/orbel-view" --help | grep -q 'usage: orbel-view' || fail "orbel-view --help"
 "$prefix/bin/orbel-snapshot" --help | grep -q 'usage: orbel-snapshot' || fail "orbel-snapshot --help"
 "$prefix/bin/orbel-demo" --help | grep -q 'usage: orbel-demo' || fail "orbel-demo --help"
+
+step "the shared library: its SONAME and what it exports"
+lib=$(find "$libdir" -maxdepth 1 -name 'liborbel.so.*.*.*' | head -n1)
+[ -n "$lib" ] || fail "liborbel.so is not installed"
+soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+[ -L "$libdir/$soname" ] && [ -L "$libdir/liborbel.so" ] || fail "the links $soname and liborbel.so are missing"
+exports=$(nm -D --defined-only -C "$lib")
+grep -q 'orbel::TOrbel::SetChecked' <<<"$exports" || fail "the library does not export TOrbel"
+grep -q 'typeinfo for orbel::EReadError' <<<"$exports" || fail "the library does not export EReadError's type"
+for internal in 'plat::text::' HeadlessBackend X11Backend XConnection FontMatchCache 'plat::a11y::Host'; do
+  ! grep -q "$internal" <<<"$exports" || fail "the library exports internals ($internal)"
+done
+echo "   $soname exports $(wc -l <<<"$exports") symbols"
+
+step "every installed header compiles on its own"
+# A public header's declarations are exported only inside ORBEL_API_BEGIN ... ORBEL_API_END.
+for h in $(grep -rl '^namespace orbel {$' "$prefix/include/orbel"); do
+  grep -q '^ORBEL_API_BEGIN' "$h" || fail "${h#"$prefix/include/orbel/"} does not mark its declarations for export"
+done
+(cd "$prefix/include/orbel" && find . -name '*.h' | sed 's|^\./||') \
+  | xargs -P "$(nproc)" -I{} sh -c 'printf "#include \"%s\"\n" "$1" \
+      | g++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I"$2" -x c++ - \
+      || { echo "install test: $1 does not compile on its own" >&2; exit 255; }' _ {} "$prefix/include/orbel"
 
 run_examples() {  # folder with settings-dialog and form-from-file
   ORBEL_HEADLESS=1 "$1/settings-dialog"
@@ -43,21 +84,24 @@ run_examples() {  # folder with settings-dialog and form-from-file
   grep -q 'CMakeLists.txt: Line 1' "$work/err" || fail "the error does not name the file and line: $(cat "$work/err")"
 }
 
-echo "-- the examples from outside the tree, with find_package(Orbel)"
+step "the examples from outside the tree, with find_package(Orbel)"
 cmake -S examples -B "$work/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/cmake" >/dev/null
 run_examples "$work/cmake"
+readelf -d "$work/cmake/settings-dialog" | grep -q "NEEDED.*\[$soname\]" || fail "the example does not link $soname"
 
-echo "-- the examples from outside the tree, with pkg-config"
+step "the examples from outside the tree, with pkg-config"
 mkdir "$work/pc"
-export PKG_CONFIG_PATH="$libdir/pkgconfig"
 for example in settings_dialog form_from_file; do
-  g++ -std=c++20 "examples/$example.cpp" $(pkg-config --cflags --libs orbel) -o "$work/pc/${example//_/-}"
+  g++ -std=c++20 "examples/$example.cpp" $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs orbel) \
+    -o "$work/pc/${example//_/-}"
 done
-run_examples "$work/pc"
-unset PKG_CONFIG_PATH
+LD_LIBRARY_PATH="$libdir" run_examples "$work/pc"
 
-echo "-- as a subproject"
+step "the guide's programs"
+bash scripts/guide-test.sh "$prefix"
+
+step "as a subproject"
 mkdir "$work/sub"
 cat >"$work/sub/CMakeLists.txt" <<EOF
 cmake_minimum_required(VERSION 3.22)
@@ -73,16 +117,80 @@ targets=$(cmake --build "$work/sub/build" --target help)
 cmake --build "$work/sub/build" --target app >/dev/null
 ORBEL_HEADLESS=1 "$work/sub/build/app"
 
-echo "-- the Debian package"
-(cd "$build" && cpack -G DEB >/dev/null)
-deb=$(ls -t "$build"/orbel_*.deb | head -n1)
-contents=$(dpkg -c "$deb")
-for f in usr/include/orbel/Orbel/Orbel.h cmake/Orbel/OrbelConfig.cmake pkgconfig/orbel.pc \
-         usr/bin/orbel-demo usr/bin/orbel-snapshot usr/bin/orbel-view; do
-  grep -q "$f" <<<"$contents" || fail "the package lacks $f"
+if [ "${ORBEL_SKIP_PACKAGES:-}" = 1 ]; then
+  echo "install test passed in ${SECONDS}s (packages left out)"
+  exit 0
+fi
+
+step "the Debian packages, from a Release build"
+cmake --preset package -G Ninja >/dev/null
+cmake --build --preset package -j "$(nproc)" >/dev/null
+rm -f build-package/*.deb
+(cd build-package && cpack -G DEB >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-package/CMakeCache.txt)
+runtime_pkg=liborbel${version%.*}
+debs=()
+for p in "$runtime_pkg" liborbel-dev orbel; do
+  deb=build-package/${p}_${version}_$(dpkg --print-architecture).deb
+  [ -e "$deb" ] || fail "cpack made no $deb: $(ls build-package/*.deb)"
+  debs+=("$deb")
 done
-depends=$(dpkg-deb -f "$deb" Depends)
-for p in libx11-6 libfontconfig1 libharfbuzz0b libpng16-16 libharfbuzz-dev; do
-  grep -q "$p" <<<"$depends" || fail "the package's Depends lacks $p: $depends"
+lintian --fail-on error,warning "${debs[@]}" \
+  || fail "lintian reports errors or warnings"
+
+contents() { dpkg-deb -c "$1" | awk '{ print $6 }' | sed 's|^\./|/|'; }
+expect() {  # package, then patterns each of which a file of it must match
+  local list; list=$(contents "$1"); shift
+  for pattern in "$@"; do grep -Eq "$pattern" <<<"$list" || fail "$(basename "$deb") lacks $pattern"; done
+}
+refuse() {  # package, then a pattern no file of it may match
+  local list; list=$(contents "$1")
+  ! grep -Eq "$2" <<<"$list" || fail "$(basename "$1") holds $(grep -E "$2" <<<"$list" | head -n1)"
+}
+deb=${debs[0]}
+expect "$deb" "^/usr/lib/$multiarch/liborbel\.so\.[0-9.]+$" "^/usr/lib/$multiarch/orbel/orbel-atspi\.so$" \
+  "/usr/share/doc/$runtime_pkg/copyright$" "/usr/share/doc/$runtime_pkg/changelog\.gz$"
+refuse "$deb" '/usr/include|/liborbel\.so$|/usr/bin|\.a$'
+deb=${debs[1]}
+expect "$deb" "^/usr/include/orbel/Orbel/Orbel\.h$" "/cmake/Orbel/OrbelConfig\.cmake$" "/cmake/Orbel/OrbelTargets\.cmake$" \
+  "/pkgconfig/orbel\.pc$" "^/usr/lib/$multiarch/liborbel\.so$" "/usr/share/doc/liborbel-dev/guide\.md$" \
+  "/usr/share/doc/liborbel-dev/examples/settings_dialog\.cpp$" "/usr/share/doc/liborbel-dev/reference/index\.html$"
+refuse "$deb" '/usr/bin|liborbel\.so\.|WindowSystem\.h|/x11/'
+deb=${debs[2]}
+expect "$deb" "^/usr/bin/orbel-demo$" "^/usr/bin/orbel-view$" "^/usr/bin/orbel-snapshot$" \
+  "/usr/share/applications/orbel-demo\.desktop$" "/usr/share/icons/hicolor/32x32/apps/orbel-demo\.png$" \
+  "/usr/share/man/man1/orbel-demo\.1\.gz$"
+refuse "$deb" '/usr/include|/usr/lib/'
+[ "$(dpkg-deb -f "${debs[1]}" Depends)" = "$runtime_pkg (= $version)" ] || fail "liborbel-dev's Depends: $(dpkg-deb -f "${debs[1]}" Depends)"
+grep -q "$runtime_pkg" <<<"$(dpkg-deb -f "${debs[2]}" Depends)" || fail "orbel does not depend on $runtime_pkg"
+for p in libx11-6 libfontconfig1 libharfbuzz0b libpng16-16; do
+  grep -q "$p" <<<"$(dpkg-deb -f "${debs[0]}" Depends)" || fail "$runtime_pkg's Depends lacks $p"
 done
-echo "install test passed"
+size=$(($(stat -c %s "${debs[@]}" | paste -sd+)))
+echo "   $(for d in "${debs[@]}"; do basename "$d"; done | paste -sd' '): $((size / 1024)) KiB in all"
+
+step "the packages unpacked into an empty root"
+root=$work/root
+for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$root"; done
+cmake -S examples -B "$work/root-cmake" -G Ninja -DCMAKE_PREFIX_PATH="$root/usr" >/dev/null
+cmake --build "$work/root-cmake" >/dev/null
+run_examples "$work/root-cmake"
+ORBEL_HEADLESS=1 "$root/usr/bin/orbel-demo" || fail "the packaged orbel-demo failed headless"
+ORBEL_HEADLESS=1 "$root/usr/bin/orbel-view" "$src/examples/settings.dfm" || fail "the packaged orbel-view failed headless"
+"$root/usr/bin/orbel-snapshot" --out "$work/demo.png" && [ -s "$work/demo.png" ] || fail "the packaged orbel-snapshot wrote no picture"
+
+if [ "$(id -u)" = 0 ] && [ -n "${CI:-}" ] && ! dpkg-query -W "$runtime_pkg" >/dev/null 2>&1; then
+  step "the packages installed with apt-get, used from /usr, removed"
+  names=("$runtime_pkg" liborbel-dev orbel)
+  apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -qq "$@" >/dev/null; }
+  apt_get install "${debs[@]/#/$PWD/}"
+  trap 'apt_get purge "${names[@]}" || true; rm -rf "$work"' EXIT
+  cmake -S examples -B "$work/sys-cmake" -G Ninja >/dev/null
+  cmake --build "$work/sys-cmake" >/dev/null
+  run_examples "$work/sys-cmake"
+  ORBEL_HEADLESS=1 orbel-demo || fail "the installed orbel-demo failed headless"
+  apt_get purge "${names[@]}"
+  ! dpkg-query -W "$runtime_pkg" 2>/dev/null | grep -q . || fail "$runtime_pkg was not removed"
+  trap 'rm -rf "$work"' EXIT
+fi
+echo "install test passed in ${SECONDS}s"

@@ -5,6 +5,9 @@
 // does not see the backend interface. Depends on nothing.
 #include <cstdint>
 
+#include "platform/core/Export.h"
+
+ORBEL_API_BEGIN
 namespace orbel {
 
 namespace plat {
@@ -35,3 +38,4 @@ enum class PointerShape : uint8_t {
 }  // namespace plat
 
 }  // namespace orbel
+ORBEL_API_END

@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Export.h"
 #include "platform/core/Properties.h"
 
+ORBEL_API_BEGIN
 namespace orbel {
 
 // Makes the class creatable by name. Registering the same class again does nothing; another
@@ -34,3 +36,4 @@ std::vector<const plat::ClassInfo*> PaletteComponents(std::string_view page);
 std::vector<std::string> PalettePages();
 
 }  // namespace orbel
+ORBEL_API_END

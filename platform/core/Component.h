@@ -8,8 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Export.h"
 #include "platform/core/Properties.h"
 
+ORBEL_API_BEGIN
 namespace orbel {
 
 enum TComponentStateFlag : uint32_t {
@@ -20,6 +22,8 @@ enum TComponentStateFlag : uint32_t {
 };
 using TComponentState = uint32_t;
 
+// A component: it has a name and an owner, which frees it, and owns the components made with it
+// as their owner.
 class TComponent : public TPersistent {
 public:
     ORBEL_PUBLISHED(TComponent)
@@ -92,3 +96,4 @@ private:
 };
 
 }  // namespace orbel
+ORBEL_API_END

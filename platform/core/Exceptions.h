@@ -3,8 +3,12 @@
 #include <exception>
 #include <string>
 
+#include "platform/core/Export.h"
+
+ORBEL_API_BEGIN
 namespace orbel {
 
+// The base of every error the library raises: a message saying what went wrong.
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : FMessage(std::move(message)) {}
@@ -50,3 +54,4 @@ std::string Format(std::string_view pattern, std::initializer_list<std::string_v
 void WriteErrorLine(std::string_view line);
 
 }  // namespace orbel
+ORBEL_API_END

@@ -26,6 +26,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Export.h"
+
+ORBEL_API_BEGIN
 namespace orbel {
 
 class TComponent;
@@ -69,3 +72,4 @@ TComponent* ReadComponentFile(const std::string& path, TComponent* owner, const 
 std::string WriteComponentText(TComponent* root);
 
 }  // namespace orbel
+ORBEL_API_END

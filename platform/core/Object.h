@@ -8,8 +8,12 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include "platform/core/Export.h"
+
+ORBEL_API_BEGIN
 namespace orbel {
 
+// A message sent to an object's Dispatch: its number, two parameters and the result.
 struct TMessage {
     uint32_t Msg = 0;
     uintptr_t WParam = 0;
@@ -17,6 +21,7 @@ struct TMessage {
     intptr_t Result = 0;
 };
 
+// The root of every class of the library: its class name and message dispatch.
 class TObject {
 public:
     TObject() = default;
@@ -187,3 +192,4 @@ private:
 };
 
 }  // namespace orbel
+ORBEL_API_END

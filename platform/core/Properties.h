@@ -13,8 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Export.h"
 #include "platform/core/Object.h"
 
+ORBEL_API_BEGIN
 namespace orbel {
 
 class TComponent;
@@ -32,11 +34,13 @@ enum class PropKind {
     Component,  // a reference to another component of the form, by its name
 };
 
+// A named constant of an enumeration or a set, as a description writes it.
 struct Ident {
     std::string_view Name;
     int64_t Value;
 };
 
+// A published property: its name, kind, declared default, and how it is read and written.
 struct PropInfo {
     std::string_view Name;
     PropKind Kind = PropKind::Integer;
@@ -74,6 +78,8 @@ struct MethodInfo {
     std::function<TNotifyEvent(TObject&)> Bind{};
 };
 
+// A class's published-property table: its name, its base's table, its properties, fields and
+// methods, and how a description creates it.
 struct ClassInfo {
     std::string_view Name;
     const ClassInfo* Parent = nullptr;
@@ -346,3 +352,4 @@ ClassInfo Creatable(Entries&&... entries) {
     const ::orbel::plat::ClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
 
 }  // namespace orbel
+ORBEL_API_END

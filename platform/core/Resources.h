@@ -5,6 +5,9 @@
 #include <span>
 #include <string_view>
 
+#include "platform/core/Export.h"
+
+ORBEL_API_BEGIN
 namespace orbel {
 
 namespace plat {
@@ -22,3 +25,4 @@ ResourceData FindResource(std::string_view name);
 }  // namespace plat
 
 }  // namespace orbel
+ORBEL_API_END

@@ -4,10 +4,12 @@
 #include <span>
 #include <string_view>
 
+#include "platform/core/Export.h"
 #include "platform/core/Object.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Surface.h"
 
+ORBEL_API_BEGIN
 namespace orbel {
 
 namespace plat {
@@ -56,3 +58,4 @@ private:
 };
 
 }  // namespace orbel
+ORBEL_API_END

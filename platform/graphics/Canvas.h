@@ -4,24 +4,29 @@
 // current pen, brush and font selected into it, to direct drawing calls.
 #include <memory>
 
+#include "platform/core/Export.h"
 #include "platform/core/Object.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Gdi.h"
 
+ORBEL_API_BEGIN
 namespace orbel {
 
+// The lines of a canvas: a colour.
 class TPen : public TPersistent {
 public:
     ORBEL_CLASS_NAME(TPen)
     TColor Color = clBlack;
 };
 
+// The fill of a canvas: a colour, or none (bsClear).
 class TBrush : public TPersistent {
 public:
     ORBEL_CLASS_NAME(TBrush)
     TColor Color = clWhite;
 };
 
+// Drawing with a pen, a brush and a font on a device context; a control paints through its Canvas.
 class TCanvas : public TPersistent {
     // The owned pen, brush and font come first: the public pointers below are initialised from them.
     std::unique_ptr<TPen> FPen;
@@ -55,3 +60,4 @@ private:
 };
 
 }  // namespace orbel
+ORBEL_API_END

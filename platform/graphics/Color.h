@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/core/Export.h"
+
+ORBEL_API_BEGIN
 namespace orbel {
 
 using TColor = int32_t;
@@ -105,3 +108,4 @@ inline constexpr TColor RGB(uint8_t r, uint8_t g, uint8_t b) {
 }
 
 }  // namespace orbel
+ORBEL_API_END

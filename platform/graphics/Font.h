@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/Export.h"
 #include "platform/core/Properties.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Gdi.h"
 
+ORBEL_API_BEGIN
 namespace orbel {
 
 enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
@@ -29,6 +31,8 @@ inline constexpr TFontCharset RUSSIAN_CHARSET = 204;
 inline constexpr TFontCharset THAI_CHARSET = 222;
 inline constexpr TFontCharset EASTEUROPE_CHARSET = 238;
 
+// A font as a control asks for it: name, size, style, colour and character set. A change fires
+// OnChange.
 class TFont : public TPersistent {
 public:
     ORBEL_PUBLISHED(TFont)
@@ -71,3 +75,4 @@ private:
 };
 
 }  // namespace orbel
+ORBEL_API_END

@@ -11,15 +11,18 @@
 #include <span>
 #include <string>
 
+#include "platform/core/Export.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Surface.h"
 #include "platform/graphics/Types.h"
 
+ORBEL_API_BEGIN
 namespace orbel {
 
 using ULONG = uint32_t;
 using COLOR16 = uint16_t;
 
+// A vertex of a gradient fill: a position and a 16-bit-per-channel colour.
 struct TRIVERTEX {
     int32_t x = 0;
     int32_t y = 0;
@@ -29,6 +32,7 @@ struct TRIVERTEX {
     COLOR16 Alpha = 0;
 };
 
+// A rectangle of a gradient fill, given by the indices of its two corner vertices.
 struct GRADIENT_RECT {
     ULONG UpperLeft = 0;
     ULONG LowerRight = 0;
@@ -37,6 +41,7 @@ struct GRADIENT_RECT {
 inline constexpr ULONG GRADIENT_FILL_RECT_H = 0;
 inline constexpr ULONG GRADIENT_FILL_RECT_V = 1;
 
+// How GdiAlphaBlend combines a source with the destination: a constant opacity (SourceConstantAlpha).
 struct BLENDFUNCTION {
     uint8_t BlendOp = 0;
     uint8_t BlendFlags = 0;
@@ -58,6 +63,8 @@ struct TFontSpec {
     bool operator==(const TFontSpec&) const = default;
 };
 
+// A device context: a view of a pixel surface with an origin, a clip, a pen, a brush, a font and a
+// background mode, which the drawing primitives below draw through.
 class TDeviceContext {
 public:
     explicit TDeviceContext(plat::Surface& surface);
@@ -135,3 +142,4 @@ bool GdiAlphaBlend(HDC dest, int32_t x, int32_t y, int32_t w, int32_t h, HDC src
 int SetBkMode(HDC dc, int mode);
 
 }  // namespace orbel
+ORBEL_API_END

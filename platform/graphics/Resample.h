@@ -6,8 +6,10 @@
 // Pixels are premultiplied ARGB, which is what makes the weighted average right.
 #include <cstdint>
 
+#include "platform/core/Export.h"
 #include "platform/graphics/Surface.h"
 
+ORBEL_API_BEGIN
 namespace orbel {
 
 namespace plat {
@@ -28,3 +30,4 @@ Surface ScaleImage(const Surface& source, double scale);
 }  // namespace plat
 
 }  // namespace orbel
+ORBEL_API_END

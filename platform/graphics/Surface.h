@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Export.h"
 #include "platform/graphics/Types.h"
 
+ORBEL_API_BEGIN
 namespace orbel {
 
 namespace plat {
@@ -40,6 +42,7 @@ constexpr bool SurfaceSizeAllowed(int64_t width, int64_t height) {
 // Raises EOutOfMemory saying that `what` of that size is too large, unless it is allowed.
 void CheckSurfaceSize(std::string_view what, int64_t width, int64_t height);
 
+// An image of 32-bit pixels that owns its memory.
 class Surface {
 public:
     Surface() = default;
@@ -69,3 +72,4 @@ private:
 }  // namespace plat
 
 }  // namespace orbel
+ORBEL_API_END

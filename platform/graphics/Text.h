@@ -4,8 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Export.h"
 #include "platform/graphics/Gdi.h"
 
+ORBEL_API_BEGIN
 namespace orbel {
 
 using UINT = uint32_t;
@@ -45,6 +47,7 @@ struct FontMetrics {
     int32_t Height = 0;   // Ascent + Descent: the line height
 };
 
+// The size a line of text takes.
 struct TextExtent {
     int32_t Width = 0;   // the advance width, rounded up to whole pixels
     int32_t Height = 0;  // the line height
@@ -62,3 +65,4 @@ std::string MatchedFontFile(const TFontSpec& font);
 }  // namespace plat
 
 }  // namespace orbel
+ORBEL_API_END

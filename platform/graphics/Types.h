@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/core/Export.h"
+
+ORBEL_API_BEGIN
 namespace orbel {
 
+// A point in pixels.
 struct TPoint {
     int32_t X = 0;
     int32_t Y = 0;
     bool operator==(const TPoint&) const = default;
 };
 
+// A rectangle in pixels: Left and Top inside, Right and Bottom just outside.
 struct TRect {
     int32_t Left = 0;
     int32_t Top = 0;
@@ -48,3 +53,4 @@ inline bool InflateRect(TRect* r, int32_t dx, int32_t dy) {
 }
 
 }  // namespace orbel
+ORBEL_API_END

@@ -355,15 +355,23 @@ bool SessionBusReachable() {
     return runtime && *runtime && FileExists(std::string(runtime) + "/bus");
 }
 
-// The module lies next to the program or in its lib/orbel folder, installed or in the build tree.
+// The module lies beside the file this code was loaded from: in the orbel folder next to the
+// shared library, or, for a program that carries the code itself, next to the program or in
+// the lib/orbel folder beside its bin folder; installed or in the build tree.
 std::string FindModule() {
     if (const char* path = std::getenv("ORBEL_ACCESSIBILITY_MODULE"); path && *path) return path;
+    // For code in the program itself dladdr gives what argv[0] said, so the program is taken
+    // from /proc instead.
+    Dl_info self{};
+    const bool inLibrary = dladdr(reinterpret_cast<void*>(&FindModule), &self) != 0 && self.dli_fname &&
+                           std::string_view(self.dli_fname).find(".so") != std::string_view::npos;
     std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path file = inLibrary ? std::filesystem::canonical(self.dli_fname, error)
+                                                 : std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return {};
-    const std::filesystem::path dir = exe.parent_path();
+    const std::filesystem::path dir = file.parent_path();
     for (const std::filesystem::path& candidate :
-         {dir / kBridgeModuleName, dir / ORBEL_A11Y_MODULE_RELDIR / kBridgeModuleName,
+         {dir / "orbel" / kBridgeModuleName, dir / kBridgeModuleName, dir / ORBEL_A11Y_MODULE_RELDIR / kBridgeModuleName,
           dir / ".." / "lib" / "orbel" / kBridgeModuleName, dir / ".." / ".." / "lib" / "orbel" / kBridgeModuleName})
         if (FileExists(candidate.string())) return candidate.string();
     return {};

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Export.h"
+
+ORBEL_API_BEGIN
 namespace orbel {
 
 class TControl;
@@ -69,3 +72,4 @@ bool Running();
 }  // namespace plat::a11y
 
 }  // namespace orbel
+ORBEL_API_END

@@ -11,12 +11,14 @@
 
 #include "platform/backend/Input.h"
 #include "platform/core/Component.h"
+#include "platform/core/Export.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Windows.h"
 
+ORBEL_API_BEGIN
 namespace orbel {
 
 using TShiftState = uint32_t;  // bits of plat::ShiftBit
@@ -102,6 +104,8 @@ class WindowDC;
 
 // ---- TControl ---------------------------------------------------------------------------------
 
+// A control: bounds on its parent, visibility, enabled state, caption, font, colour, hint,
+// pointer shape, layout (Align, Anchors, Constraints) and the mouse and key events.
 class TControl : public TComponent {
 public:
     ORBEL_PUBLISHED(TControl)
@@ -417,6 +421,7 @@ private:
 
 // ---- TCustomControl ---------------------------------------------------------------------------
 
+// A windowed control that paints itself on its Canvas (Paint).
 class TCustomControl : public TWinControl {
 public:
     ORBEL_PUBLISHED(TCustomControl)
@@ -444,3 +449,4 @@ TCustomForm* GetParentForm(const TControl* control);
 TWinControl* FindControl(HWND window);
 
 }  // namespace orbel
+ORBEL_API_END

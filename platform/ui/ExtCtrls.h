@@ -3,9 +3,12 @@
 #include <cstdint>
 
 #include "platform/core/Component.h"
+#include "platform/core/Export.h"
 
+ORBEL_API_BEGIN
 namespace orbel {
 
+// Fires OnTimer every Interval milliseconds while Enabled, on the message loop.
 class TTimer : public TComponent {
 public:
     ORBEL_PUBLISHED(TTimer)
@@ -34,3 +37,4 @@ private:
 };
 
 }  // namespace orbel
+ORBEL_API_END

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Export.h"
 #include "platform/ui/Controls.h"
 
+ORBEL_API_BEGIN
 namespace orbel {
 
 enum TPosition : uint8_t { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
@@ -17,6 +19,7 @@ enum TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsTool
 enum TBorderIcon : uint8_t { biSystemMenu, biMinimize, biMaximize, biHelp };
 using TBorderIcons = uint8_t;  // bits 1 << TBorderIcon
 
+// A top-level window holding controls: its caption, border, position, focus and tab order.
 class TCustomForm : public TWinControl {
 public:
     ORBEL_PUBLISHED(TCustomForm)
@@ -89,6 +92,7 @@ private:
     TPoint ShowPosition();
 };
 
+// The form a program creates or derives its own form class from.
 class TForm : public TCustomForm {
 public:
     ORBEL_PUBLISHED(TForm)
@@ -100,6 +104,8 @@ public:
 // A small modal message box; on the headless backend only the standard error shows it.
 void ShowMessageBox(const std::string& title, const std::string& text);
 
+// The program: it opens the window system, owns the forms and runs the message loop. There is one,
+// Application.
 class TApplication : public TComponent {
 public:
     ORBEL_PUBLISHED(TApplication)
@@ -162,3 +168,4 @@ private:
 extern TApplication* Application;
 
 }  // namespace orbel
+ORBEL_API_END

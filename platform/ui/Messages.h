@@ -2,8 +2,10 @@
 // Message numbers and the message records that carry them to Dispatch.
 #include <cstdint>
 
+#include "platform/core/Export.h"
 #include "platform/core/Object.h"
 
+ORBEL_API_BEGIN
 namespace orbel {
 
 enum : uint32_t {
@@ -71,3 +73,4 @@ inline int32_t LParamX(intptr_t l) { return static_cast<int16_t>(l & 0xFFFF); }
 inline int32_t LParamY(intptr_t l) { return static_cast<int16_t>((l >> 16) & 0xFFFF); }
 
 }  // namespace orbel
+ORBEL_API_END

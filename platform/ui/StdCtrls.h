@@ -1,9 +1,12 @@
 #pragma once
 // TGroupBox: a captioned frame that holds other controls.
+#include "platform/core/Export.h"
 #include "platform/ui/Controls.h"
 
+ORBEL_API_BEGIN
 namespace orbel {
 
+// A framed, captioned panel that holds controls; radio buttons on one group box form one group.
 class TGroupBox : public TCustomControl {
 public:
     ORBEL_PUBLISHED(TGroupBox)
@@ -22,3 +25,4 @@ protected:
 };
 
 }  // namespace orbel
+ORBEL_API_END

@@ -4,9 +4,11 @@
 // serve the windows that code creates directly (the shadow popup).
 #include <cstdint>
 
+#include "platform/core/Export.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Types.h"
 
+ORBEL_API_BEGIN
 namespace orbel {
 
 namespace plat {
@@ -36,6 +38,7 @@ struct TSize {
     int32_t cy = 0;
 };
 
+// A window class: its name and its window procedure, registered with RegisterClassExA.
 struct WNDCLASSEXA {
     uint32_t cbSize = 0;
     uint32_t style = 0;
@@ -51,6 +54,7 @@ struct WNDCLASSEXA {
     void* hIconSm = nullptr;
 };
 
+// What TrackMouseEvent is asked to report for a window.
 struct TRACKMOUSEEVENT {
     uint32_t cbSize = 0;
     uint32_t dwFlags = 0;
@@ -108,3 +112,4 @@ bool ReleaseCapture();
 TPoint ClientToScreen(HWND window, TPoint p);
 
 }  // namespace orbel
+ORBEL_API_END
