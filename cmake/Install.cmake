@@ -32,9 +32,9 @@ foreach(lib IN LISTS ORBEL_LIBRARIES)
 endforeach()
 set_target_properties(orbel PROPERTIES EXPORT_NAME Orbel)
 
-# The public headers: the control's and the platform layer's, without the X11 backend's (Xlib
-# stays inside the library) and the accessibility module's interface to the program. The header
-# tests include every one of them.
+# The public headers: the control's and the platform layer's (the accessibility bridge's
+# interface to the program included), without the X11 backend's (Xlib stays inside the
+# library). The header tests include every one of them.
 file(GLOB_RECURSE ORBEL_PUBLIC_HEADERS CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
   ${PROJECT_SOURCE_DIR}/Orbel/*.h ${PROJECT_SOURCE_DIR}/platform/*.h)
 list(FILTER ORBEL_PUBLIC_HEADERS EXCLUDE REGEX "^platform/(backend/x11|a11y)/")
