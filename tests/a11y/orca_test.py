@@ -229,12 +229,22 @@ class Demo:
         self.proc = subprocess.Popen([program], stderr=subprocess.PIPE, text=True)
 
     def close(self):
-        """Alt+F4, the window manager's close, as a person closes the window."""
-        subprocess.run(["xdotool", "search", "--name", TITLE, "windowactivate", "--sync"], capture_output=True)
-        key("alt+F4")
-        try:
-            _, err = self.proc.communicate(timeout=30)
-        except subprocess.TimeoutExpired:
+        """Alt+F4, the window manager's close, as a person closes the window: once the window
+        is the active one, and again if the first press found another window active."""
+        err = ""
+        for _ in range(3):
+            wid = subprocess.run(["xdotool", "search", "--name", TITLE], capture_output=True, text=True).stdout.split()
+            if wid:
+                subprocess.run(["xdotool", "windowactivate", "--sync", wid[0]], capture_output=True, timeout=30)
+                wait_until(lambda: subprocess.run(["xdotool", "getactivewindow"], capture_output=True,
+                                                  text=True).stdout.strip() == wid[0], 10)
+            key("alt+F4")
+            try:
+                _, err = self.proc.communicate(timeout=15)
+                break
+            except subprocess.TimeoutExpired:
+                continue
+        if self.proc.poll() is None:
             self.proc.kill()
             _, err = self.proc.communicate()
         if err.strip():
