@@ -906,10 +906,13 @@ bool AtspiBridge::Key(const KeyEvent& key, uint64_t token) {
                                            "org.a11y.atspi.DeviceEventController", "NotifyListenersSync");
     // The device event: type (0 pressed, 1 released), keysym, keycode, modifiers, time, text,
     // whether it is text. The registry reads the keycode and the modifiers as signed numbers
-    // (it refuses them unsigned, whatever its introspection data says).
+    // (it refuses them unsigned, whatever its introspection data says). Num Lock (X's Mod2) is
+    // also told by its own bit, where screen readers look for it.
+    constexpr uint32_t kMod2 = 1u << 4, kNumLock = 1u << 14;
+    const uint32_t modifiers = (key.modifiers & 0xFFu) | ((key.modifiers & kMod2) ? kNumLock : 0u);
     if (r >= 0)
         r = sd_bus_message_append(m, "(uiiiisb)", key.pressed ? 0u : 1u, static_cast<int32_t>(key.keysym),
-                                  static_cast<int32_t>(key.keycode), static_cast<int32_t>(key.modifiers), key.time,
+                                  static_cast<int32_t>(key.keycode), static_cast<int32_t>(modifiers), key.time,
                                   key.text.c_str(), !key.text.empty());
     if (r >= 0) r = sd_bus_call_async(FBus, nullptr, m, OnKeyAnswer, this, kKeyTimeoutUsec);
     uint64_t cookie = 0;
