@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick openbox
   libsystemd-dev dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  orca speech-dispatcher espeak-ng
   doxygen lintian
   fonts-dejavu-core fonts-liberation fonts-noto-core fonts-noto-cjk
 )

@@ -8,7 +8,10 @@
 // registry's root socket. Objects live under /org/a11y/atspi/accessible: "root" is the
 // application, every other object is the number the program gave it.
 //
-// Sections: names and numbers - the bridge - connecting - the interfaces - events - the entry
+// A key is passed to the registry's device event controller (NotifyListenersSync) before the
+// program acts on it: a screen reader takes its own commands there.
+//
+// Sections: names and numbers - the bridge - connecting - the interfaces - events - keys - the entry
 #include <poll.h>
 #include <systemd/sd-bus.h>
 
@@ -20,8 +23,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
-#include "platform/a11y/BridgeApi.h"
+#include "platform/accessibility/BridgeApi.h"
 
 namespace orbel {
 
@@ -40,6 +44,10 @@ constexpr const char* kComponent = "org.a11y.atspi.Component";
 constexpr const char* kAction = "org.a11y.atspi.Action";
 constexpr const char* kApplicationIface = "org.a11y.atspi.Application";
 constexpr const char* kToolkit = "Orbel";
+constexpr const char* kDeviceEventController = "/org/a11y/atspi/registry/deviceeventcontroller";
+// How long a key waits for the screen reader's answer before the program acts on it anyway
+// (the registry gives each of its listeners as long).
+constexpr uint64_t kKeyTimeoutUsec = 3'000'000;
 
 uint32_t AtspiRole(Role role) {
     switch (role) {
@@ -122,6 +130,8 @@ public:
     void ChildrenChanged(ObjectId parent, bool added, int32_t index, ObjectId child) override;
     void Focused(ObjectId id) override;
     void WindowActivated(ObjectId id, bool active) override;
+    bool Key(const KeyEvent& key, uint64_t token) override;
+    static int OnKeyAnswer(sd_bus_message* m, void* self, sd_bus_error* error);
 
     static void Close(sd_bus*& bus) {
         if (bus) sd_bus_close_unref(bus);
@@ -130,6 +140,7 @@ public:
     // Runs what a connection has read; a connection that fails is closed.
     void Process(sd_bus*& bus);
     void Watch(sd_bus* bus, std::vector<PollFd>& fds, std::optional<int64_t>& deadline);
+    void Lost();
 
     // Connecting.
     void AskStatus();
@@ -161,6 +172,7 @@ public:
     std::string FDesktopName = kRegistry;
     std::string FDesktopPath = kRootPath;
     int32_t FAppId = 0;
+    std::unordered_map<uint64_t, uint64_t> FKeyCalls;  // the call's cookie: the program's token
 };
 
 AtspiBridge& Self(void* self) { return *static_cast<AtspiBridge*>(self); }
@@ -171,12 +183,25 @@ void AtspiBridge::Process(sd_bus*& bus) {
     while ((r = sd_bus_process(bus, nullptr)) > 0) {
     }
     if (r < 0) {
-        if (bus == FBus) {
-            FConnected = false;
-            FProgram.Report(std::string("accessibility: the accessibility bus failed: ") + std::strerror(-r));
-        }
+        const bool accessibilityBus = bus == FBus;
+        if (accessibilityBus) FProgram.Report(std::string("accessibility: the accessibility bus failed: ") + std::strerror(-r));
         Close(bus);
+        if (accessibilityBus) Lost();
     }
+}
+
+// The accessibility bus is gone (its daemon ended): the dead connection is forgotten, and the
+// desktop's status is followed again, so that the application comes back with the bus.
+void AtspiBridge::Lost() {
+    const bool wasConnected = FConnected;
+    FConnected = false;
+    FAsked = false;
+    FKeyCalls.clear();
+    FUniqueName.clear();
+    FDesktopName = kRegistry;
+    FDesktopPath = kRootPath;
+    if (wasConnected) FProgram.Disconnected();
+    if (FSession) AskStatus();
 }
 
 void AtspiBridge::Watch(sd_bus* bus, std::vector<PollFd>& fds, std::optional<int64_t>& deadline) {
@@ -296,12 +321,14 @@ void AtspiBridge::ConnectTo(const std::string& address) {
     if (sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 || sd_bus_start(bus) < 0) {
         FProgram.Report("accessibility: cannot connect to the accessibility bus " + address);
         sd_bus_unref(bus);
+        FAsked = false;  // a later change of the status tries again
         return;
     }
     FBus = bus;
     if (!RegisterObjects()) {
         FProgram.Report("accessibility: cannot publish the application's objects");
         Close(FBus);
+        FAsked = false;
         return;
     }
     // The first reply comes once the connection has its name: then the registry is told.
@@ -337,6 +364,7 @@ int AtspiBridge::OnEmbedded(sd_bus_message* m, void* self, sd_bus_error*) {
         b.FDesktopName = name;
         b.FDesktopPath = path;
     }
+    b.FProgram.Embedded();
     return 0;
 }
 
@@ -462,11 +490,35 @@ int GetIndexInParent(sd_bus_message* m, void* self, sd_bus_error* error) {
     return sd_bus_reply_method_return(m, "i", d.indexInParent);
 }
 
+uint32_t AtspiRelation(RelationKind kind) {
+    switch (kind) {
+    case RelationKind::LabelledBy: return 2;
+    case RelationKind::MemberOf: return 5;
+    }
+    return 0;
+}
+
 int GetRelationSet(sd_bus_message* m, void* self, sd_bus_error* error) {
     ObjectId id;
     Description d;
     if (!Describe(self, m, id, d)) return Gone(error);
-    return sd_bus_reply_method_return(m, "a(ua(so))", 0);
+    AtspiBridge& b = Self(self);
+    sd_bus_message* reply = nullptr;
+    int r = sd_bus_message_new_method_return(m, &reply);
+    if (r >= 0) r = sd_bus_message_open_container(reply, 'a', "(ua(so))");
+    for (const Relation& relation : b.FProgram.Relations(id)) {
+        if (r >= 0) r = sd_bus_message_open_container(reply, 'r', "ua(so)");
+        if (r >= 0) r = sd_bus_message_append(reply, "u", AtspiRelation(relation.kind));
+        if (r >= 0) r = sd_bus_message_open_container(reply, 'a', "(so)");
+        for (ObjectId target : relation.targets)
+            if (r >= 0) r = b.AppendRef(reply, target);
+        if (r >= 0) r = sd_bus_message_close_container(reply);
+        if (r >= 0) r = sd_bus_message_close_container(reply);
+    }
+    if (r >= 0) r = sd_bus_message_close_container(reply);
+    if (r >= 0) r = sd_bus_send(nullptr, reply, nullptr);
+    sd_bus_message_unref(reply);
+    return r;
 }
 
 int GetRole(sd_bus_message* m, void* self, sd_bus_error* error) {
@@ -550,22 +602,7 @@ int GetAccessibleAtPoint(sd_bus_message* m, void* self, sd_bus_error* error) {
     Coords coords{};
     int r = sd_bus_message_read(m, "iiu", &x, &y, &type);
     if (r < 0) return r;
-    AtspiBridge& b = Self(self);
-    ObjectId hit = kNoObject;
-    if (ReadCoords(type, coords)) {
-        Box parent;
-        if (coords == Coords::Parent && b.FProgram.Extents(id, Coords::Window, parent)) coords = Coords::Window,
-                                                                                   x += parent.x, y += parent.y;
-        const std::vector<ObjectId> children = b.FProgram.Children(id);
-        // The last child lies on top.
-        for (auto it = children.rbegin(); it != children.rend() && hit == kNoObject; ++it) {
-            Box box;
-            Description cd;
-            if (b.FProgram.Describe(*it, cd) && (cd.states & asShowing) && b.FProgram.Extents(*it, coords, box) &&
-                box.Contains(x, y))
-                hit = *it;
-        }
-    }
+    const ObjectId hit = ReadCoords(type, coords) ? ChildAtPoint(Self(self).FProgram, id, x, y, coords) : kNoObject;
     return ReplyRef(m, self, hit);
 }
 
@@ -853,6 +890,51 @@ void AtspiBridge::Focused(ObjectId id) {
 
 void AtspiBridge::WindowActivated(ObjectId id, bool active) {
     Emit(id, "org.a11y.atspi.Event.Window", active ? "Activate" : "Deactivate", "", 0, 0, 's', "");
+}
+
+// ---- Keys -------------------------------------------------------------------------------------
+//
+// The registry passes the key to its listeners and answers whether one of them consumed it.
+// The call is asynchronous: the screen reader asks the program about its objects while it
+// decides, and the loop goes on answering. The answer, an error or the timeout reach the
+// program through KeyAnswered.
+
+bool AtspiBridge::Key(const KeyEvent& key, uint64_t token) {
+    if (!Publishing()) return false;
+    sd_bus_message* m = nullptr;
+    int r = sd_bus_message_new_method_call(FBus, &m, kRegistry, kDeviceEventController,
+                                           "org.a11y.atspi.DeviceEventController", "NotifyListenersSync");
+    // The device event: type (0 pressed, 1 released), keysym, keycode, modifiers, time, text,
+    // whether it is text. The registry reads the keycode and the modifiers as signed numbers
+    // (it refuses them unsigned, whatever its introspection data says). Num Lock (X's Mod2) is
+    // also told by its own bit, where screen readers look for it.
+    constexpr uint32_t kMod2 = 1u << 4, kNumLock = 1u << 14;
+    const uint32_t modifiers = (key.modifiers & 0xFFu) | ((key.modifiers & kMod2) ? kNumLock : 0u);
+    if (r >= 0)
+        r = sd_bus_message_append(m, "(uiiiisb)", key.pressed ? 0u : 1u, static_cast<int32_t>(key.keysym),
+                                  static_cast<int32_t>(key.keycode), static_cast<int32_t>(modifiers), key.time,
+                                  key.text.c_str(), !key.text.empty());
+    if (r >= 0) r = sd_bus_call_async(FBus, nullptr, m, OnKeyAnswer, this, kKeyTimeoutUsec);
+    uint64_t cookie = 0;
+    if (r >= 0) r = sd_bus_message_get_cookie(m, &cookie);
+    sd_bus_message_unref(m);
+    if (r < 0) return false;
+    FKeyCalls[cookie] = token;
+    return true;
+}
+
+int AtspiBridge::OnKeyAnswer(sd_bus_message* m, void* self, sd_bus_error*) {
+    AtspiBridge& b = Self(self);
+    uint64_t cookie = 0;
+    if (sd_bus_message_get_reply_cookie(m, &cookie) < 0) return 0;
+    const auto call = b.FKeyCalls.find(cookie);
+    if (call == b.FKeyCalls.end()) return 0;
+    const uint64_t token = call->second;
+    b.FKeyCalls.erase(call);
+    int consumed = 0;
+    if (!sd_bus_message_is_method_error(m, nullptr) && sd_bus_message_read(m, "b", &consumed) < 0) consumed = 0;
+    b.FProgram.KeyAnswered(token, consumed != 0);
+    return 0;
 }
 
 }  // namespace

@@ -34,6 +34,17 @@ inline std::string WindowTitle(std::string_view title) {
     return std::string(title.substr(0, cut)) + std::string(ellipsis);
 }
 
+// A key in the window system's own terms, for assistive technology (X11's: keysym with the
+// modifiers applied, keycode, modifier mask before the event, server time). Zero where the
+// backend has none.
+struct NativeKey {
+    uint32_t sym = 0;
+    uint32_t code = 0;
+    uint32_t state = 0;
+    uint32_t time = 0;
+    char text[8] = {};  // the UTF-8 text the key types; empty for keys that type nothing
+};
+
 struct Event {
     enum class Type : uint8_t {
         Exposed,        // part of a window needs presenting again (area)
@@ -42,7 +53,8 @@ struct Event {
         ButtonUp,
         Motion,         // the pointer is at x, y over window (also sent when it enters)
         PointerLeave,   // the pointer left window (for another window or another program)
-        KeyDown,        // key, shift, repeat (auto-repeat of a held key)
+        KeyDown,        // key, shift, repeat (auto-repeat of a held key), native; key is 0 for
+                        // keys the layer has no code for (only assistive technology hears them)
         KeyUp,
         FocusGained,    // the top-level window was activated (got the keyboard focus)
         FocusLost,      // ... and lost it
@@ -61,6 +73,7 @@ struct Event {
     uint32_t shift = 0;
     TimeMs time = 0;
     TRect area;
+    NativeKey native;
 };
 
 struct WindowParams {

@@ -13,10 +13,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <unordered_map>
 
-#include "platform/a11y/BridgeApi.h"
+#include "platform/accessibility/BridgeApi.h"
 #include "platform/ui/AccessibilityHost.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
@@ -59,15 +60,27 @@ void Host::Attach(std::unique_ptr<Bridge> bridge) {
 }
 
 void Host::Detach() {
-    if (detail::gListener == this) detail::gListener = nullptr;
+    Unpublish();
     if (HasWindowSystem()) WS().RemoveSource(this);
     FBridge.reset();
+    FKeys.clear();
+}
+
+// Forgets the published objects and stops reporting; the numbers given out are never given
+// again. Keys still waiting for the screen reader go to the program.
+void Host::Unpublish() {
+    if (detail::gListener == this) detail::gListener = nullptr;
+    if (FReporting && HasWindowSystem()) WS().OnKeyFilter = nullptr;
     FObjects.clear();
     FIds.clear();
     FForms.clear();
     FPending.clear();
     FReporting = false;
+    for (HeldKey& key : FKeys)
+        if (key.fate == KeyFate::Waiting) key.fate = KeyFate::Deliver;
 }
+
+void Host::Disconnected() { Unpublish(); }
 
 void Host::Connected() {
     // The first snapshot: every shown form and its controls, with what they are now, so that
@@ -81,6 +94,23 @@ void Host::Connected() {
             FForms.push_back(form);
     app.children.clear();
     for (TCustomForm* form : FForms) app.children.push_back(Track(form, kApplication));
+    if (HasWindowSystem()) WS().OnKeyFilter = [this](const Event& e) { return FilterKey(e); };
+}
+
+// The active window and the focus were most likely taken before the bridge started: the
+// screen reader hears of them now, as if they had just changed.
+void Host::Embedded() {
+    if (!FBridge || !FReporting) return;
+    for (TCustomForm* form : FForms) {
+        const ObjectId id = IdOf(form);
+        if (id == kNoObject || !(FObjects[id].states & asActive)) continue;
+        FBridge->WindowActivated(id, true);
+        TControl* focused = form->ActiveControl();
+        if (const ObjectId fid = IdOf(focused); fid != kNoObject && (FObjects[fid].states & asFocused)) {
+            FBridge->StateChanged(fid, asFocused, true);
+            FBridge->Focused(fid);
+        }
+    }
 }
 
 bool Host::IsShownForm(const TControl* control) {
@@ -281,6 +311,34 @@ std::vector<std::string> Host::Actions(ObjectId id) {
     return control ? control->AccessibleActions() : std::vector<std::string>{};
 }
 
+std::vector<Relation> Host::Relations(ObjectId id) {
+    auto found = FObjects.find(id);
+    if (found == FObjects.end() || !found->second.control) return {};
+    TControl* control = found->second.control;
+    if (control->AccessibleRole() != Role::RadioButton) return {};
+    auto parent = FObjects.find(found->second.parent);
+    if (parent == FObjects.end() || !parent->second.control) return {};
+    std::vector<Relation> out;
+    TControl* box = parent->second.control;
+    if (box->AccessibleRole() == Role::Panel && !box->AccessibleName().empty())
+        out.push_back({RelationKind::LabelledBy, {parent->first}});
+    // The group: the radio buttons of one parent (the radio rule's siblings), as a person sees
+    // them top to bottom, left to right, and then listed the other way round.
+    std::vector<std::pair<TControl*, ObjectId>> group;
+    for (ObjectId sibling : parent->second.children) {
+        TControl* c = ControlOf(sibling);
+        if (c && c->AccessibleRole() == Role::RadioButton) group.emplace_back(c, sibling);
+    }
+    std::stable_sort(group.begin(), group.end(), [](const auto& a, const auto& b) {
+        if (a.first->Top() != b.first->Top()) return a.first->Top() > b.first->Top();
+        return a.first->Left() > b.first->Left();
+    });
+    Relation members{RelationKind::MemberOf, {}};
+    for (const auto& [c, sibling] : group) members.targets.push_back(sibling);
+    out.push_back(std::move(members));
+    return out;
+}
+
 bool Host::DoAction(ObjectId id, int32_t index) {
     TControl* control = ControlOf(id);
     if (!control || index < 0 || static_cast<size_t>(index) >= control->AccessibleActions().size()) return false;
@@ -297,6 +355,54 @@ bool Host::GrabFocus(ObjectId id) {
 
 void Host::Report(const std::string& message) { WriteErrorLine(message); }
 
+// ---- Keys
+//
+// While the application is published, every key goes to the screen reader first (through the
+// registry) and reaches the program only if the reader did not take it: its own commands (where
+// am I, the window title) must not act on the focused control. Keys keep their order: one that
+// comes while another waits waits behind it. The bridge answers each within a bounded time.
+
+bool Host::FilterKey(const Event& e) {
+    if (!FBridge || !FReporting) return false;
+    bool sent = false;
+    const uint64_t token = FNextToken++;
+    // A key with nothing the window system calls it by (the headless backend's) means nothing
+    // to a screen reader.
+    if (e.native.sym != 0 || e.native.code != 0) {
+        KeyEvent key;
+        key.pressed = e.type == Event::Type::KeyDown;
+        key.keysym = e.native.sym;
+        key.keycode = e.native.code;
+        key.modifiers = e.native.state;
+        key.time = static_cast<int32_t>(e.native.time);
+        key.text.assign(e.native.text, strnlen(e.native.text, sizeof e.native.text));
+        sent = FBridge->Key(key, token);
+    }
+    if (!sent && FKeys.empty()) return false;
+    FKeys.push_back({token, e, sent ? KeyFate::Waiting : KeyFate::Deliver});
+    return true;
+}
+
+void Host::KeyAnswered(uint64_t token, bool consumed) {
+    for (HeldKey& key : FKeys)
+        if (key.token == token && key.fate == KeyFate::Waiting) key.fate = consumed ? KeyFate::Drop : KeyFate::Deliver;
+}
+
+// Delivers the answered keys at the front of the queue (all of them: the waiting ones too).
+// Each leaves the queue before it is delivered: its handler may run a loop that delivers more.
+void Host::DeliverKeys(bool all) {
+    while (!FKeys.empty() && (all || FKeys.front().fate != KeyFate::Waiting)) {
+        const HeldKey key = FKeys.front();
+        FKeys.pop_front();
+        if (key.fate == KeyFate::Drop || !HasWindowSystem()) continue;
+        try {
+            WS().DeliverKey(key.event);
+        } catch (const std::exception& e) {
+            if (Application) Application->HandleException(e);
+        }
+    }
+}
+
 // ---- The loop
 
 void Host::Prepare(std::vector<WaitFd>& fds, std::optional<TimeMs>& deadline) {
@@ -306,7 +412,7 @@ void Host::Prepare(std::vector<WaitFd>& fds, std::optional<TimeMs>& deadline) {
     FBridge->Prepare(FFds, due);
     for (const PollFd& fd : FFds) fds.push_back({fd.fd, fd.events, 0});
     deadline = due;
-    if (!FPending.empty() || !FBridge->Alive()) deadline = WS().Now();
+    if (!FPending.empty() || KeysReady() || !FBridge->Alive()) deadline = WS().Now();
 }
 
 void Host::Dispatch() {
@@ -316,6 +422,8 @@ void Host::Dispatch() {
     if (FBridge && !FBridge->Alive()) {
         // The bus went away: the program goes on without it.
         Report("accessibility: the bus connection ended");
+        Unpublish();
+        DeliverKeys(true);
         Detach();
     }
 }
@@ -335,6 +443,7 @@ void Host::RunPending() {
             if (Application) Application->HandleException(e);
         }
     }
+    DeliverKeys(false);
 }
 
 // ---- The start --------------------------------------------------------------------------------

@@ -3,10 +3,13 @@
 // hooks through which they report changes. Nothing here speaks a bus protocol: the bridge that
 // publishes the controls on the desktop's accessibility bus is a module loaded only when the
 // desktop asks for it (platform/a11y). While no bridge runs, every hook is one pointer test.
+// The vocabulary (roles, states, relations, changes) lies below this layer, in
+// platform/accessibility, where the bridge module reads it too.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/accessibility/Accessible.h"
 #include "platform/core/Export.h"
 
 ORBEL_API_BEGIN
@@ -16,35 +19,8 @@ class TControl;
 
 namespace plat::a11y {
 
-enum class Role : uint8_t { Unknown, Application, Frame, Panel, CheckBox, RadioButton, Filler };
-
-enum State : uint32_t {
-    asActive = 1u << 0,     // the form is the active window
-    asCheckable = 1u << 1,
-    asChecked = 1u << 2,
-    asEnabled = 1u << 3,
-    asSensitive = 1u << 4,  // reacts to input (it and its parents are enabled)
-    asFocusable = 1u << 5,
-    asFocused = 1u << 6,
-    asVisible = 1u << 7,    // its own visibility
-    asShowing = 1u << 8,    // it and its parents are visible, on a shown form
-};
-using StateSet = uint32_t;
-inline constexpr State kAllStates[] = {asActive, asCheckable, asChecked, asEnabled, asSensitive,
-                                       asFocusable, asFocused, asVisible, asShowing};
-
 // A caption as a person reads it: the single & that marks the mnemonic key is dropped, && is &.
 std::string StripPrefix(std::string_view caption);
-
-// What changed about a control.
-enum class Change : uint8_t {
-    States,     // a state may have changed (enabled, visible, checked, ...), here or below it
-    Name,       // the caption
-    Children,   // controls were inserted, removed or reordered
-    Focus,      // it received the keyboard focus
-    Activation, // a form became active or inactive
-    Destroyed,  // it is going away (reported from its destructor: read nothing of it)
-};
 
 // Told of every change while a bridge runs.
 class ChangeListener {

@@ -421,8 +421,20 @@ HWND WindowSystem::HitTest(HWND w, TPoint p) const {
 }
 
 void WindowSystem::HandleEvent(const Event& e) {
+    if ((e.type == Event::Type::KeyDown || e.type == Event::Type::KeyUp) && OnKeyFilter) {
+        const std::function<bool(const Event&)> filter = OnKeyFilter;  // a copy: it may replace itself
+        if (filter(e)) return;
+    }
+    Deliver(e);
+}
+
+void WindowSystem::DeliverKey(const Event& e) {
+    if (e.type == Event::Type::KeyDown || e.type == Event::Type::KeyUp) Deliver(e);
+}
+
+void WindowSystem::Deliver(const Event& e) {
     if (e.type == Event::Type::ScaleChanged) return SetScale(FBackend->ScreenScale());
-    if ((e.type == Event::Type::ButtonDown || e.type == Event::Type::KeyDown) && OnUserInput) {
+    if ((e.type == Event::Type::ButtonDown || (e.type == Event::Type::KeyDown && e.key != 0)) && OnUserInput) {
         const std::function<void()> hook = OnUserInput;  // a copy: the hook may replace itself
         hook();
     }
@@ -524,6 +536,7 @@ void WindowSystem::PointerButton(const Event& e) {
 // top-level window sees each key first (WL_PREVIEW) and may keep it (a form takes the keys it
 // moves the focus with there), or hear it again once the focused window has had it.
 void WindowSystem::Key(const Event& e) {
+    if (e.key == 0) return;  // a key only assistive technology has a use for
     HWND top = RecordOfNative(e.window);
     HWND target = FFocus && TopLevelOf(FFocus) == top ? FFocus : top;
     const bool alt = (e.shift & ssAlt) != 0;

@@ -154,6 +154,12 @@ public:
     // Runs before a button press or a key press is delivered; the control layer hides the hint
     // here.
     std::function<void()> OnUserInput;
+    // Sees each key event before anything else does (the accessibility bridge passes it to the
+    // screen reader first). True: it holds the event and later hands it back through
+    // DeliverKey, or drops it; false: the key is delivered now.
+    std::function<bool(const Event&)> OnKeyFilter;
+    // Delivers a key event that OnKeyFilter held (to a window that may be gone by now).
+    void DeliverKey(const Event& e);
 
     // ---- scale: device pixels per 96-dpi unit, one for the whole program
     // The screen's scale when the window system was made, changed by SetScale (the user's zoom)
@@ -176,6 +182,7 @@ private:
     HWND RecordOfNative(WindowId id) const;
     HWND HitTest(HWND top, TPoint p) const;
     void HandleEvent(const Event& e);
+    void Deliver(const Event& e);
     void PointerMoved(HWND top, TPoint p);
     void PointerButton(const Event& e);
     void Key(const Event& e);

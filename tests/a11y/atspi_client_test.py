@@ -5,7 +5,8 @@ Runs inside its own session bus (dbus-run-session) with a private X server: turn
 desktop's accessibility on through org.a11y.Bus (which starts the accessibility bus and its
 registry), starts the program under test, and reads and drives it over AT-SPI.
 
-  atspi_client_test.py demo  PROGRAM   the demo: tree, extents, click action, Tab, bus loss
+  atspi_client_test.py demo  PROGRAM   the demo: tree, extents, click action, Tab, relations, bus
+                                       loss and a new bus
   atspi_client_test.py probe PROGRAM   the probe program: enabling, names, children
   atspi_client_test.py display PROGRAM the accessibility bus found on the display only
   atspi_client_test.py later PROGRAM   accessibility turned on while the program runs
@@ -237,6 +238,15 @@ def demo_test(program, display):
     check([group.getChildAtIndex(i).name for i in range(group.childCount)] ==
           ["OrbelRadioBox3", "OrbelRadioBox2", "OrbelRadioBox1"], "the panel's children are in tab order")
 
+    # Relations: each radio button is labelled by the group box and lists its group bottom up.
+    radio2 = find(frame, "OrbelRadioBox2")
+    relations = {r.getRelationType(): [r.getTarget(i).name for i in range(r.getNTargets())]
+                 for r in radio2.getRelationSet()}
+    check(relations.get(pyatspi.RELATION_LABELLED_BY) == ["RadioGroup"], "OrbelRadioBox2 is labelled by the group")
+    check(relations.get(pyatspi.RELATION_MEMBER_OF) == ["OrbelRadioBox3", "OrbelRadioBox2", "OrbelRadioBox1"],
+          "OrbelRadioBox2's group, from the bottom up: %s" % relations.get(pyatspi.RELATION_MEMBER_OF))
+    check(not find(frame, "OrbelBox1").getRelationSet(), "a check box has no relations")
+
     # Extents against the window's place on the screen.
     wx, wy = window_origin("TOrbel Example")
     ext = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -287,9 +297,35 @@ def demo_test(program, display):
     key(display, "space")
     time.sleep(0.3)
     check(proc.poll() is None, "the program runs on without the bus")
+
+    # The desktop turns accessibility on again (a new bus): the program comes back on it. This
+    # client's own connection died with the old bus; a new client looks.
+    set_status(False)
+    set_status(True)
+    check(fresh_client_finds("orbel-demo"), "with the new bus the program is on it again")
+    key(display, "Tab")
+    time.sleep(0.3)
+    check(proc.poll() is None, "the program runs on")
     err = stop(proc)
     check(proc.returncode in (0, -signal.SIGTERM), "it ends normally (status %s)" % proc.returncode)
     print("demo's standard error:", err.strip())
+
+
+def fresh_client_finds(name, seconds=30):
+    """Whether a new client process, connecting to the accessibility bus now, finds the application."""
+    code = ("import sys, time, pyatspi\n"
+            "end = time.monotonic() + %d\n"
+            "while time.monotonic() < end:\n"
+            "    d = pyatspi.Registry.getDesktop(0)\n"
+            "    if any(d.getChildAtIndex(i) is not None and d.getChildAtIndex(i).name == %r\n"
+            "           and d.getChildAtIndex(i).childCount == 1 for i in range(d.childCount)):\n"
+            "        sys.exit(0)\n"
+            "    time.sleep(0.2)\n"
+            "sys.exit(1)\n" % (seconds, name))
+    try:
+        return subprocess.run(["/usr/bin/python3", "-c", code], timeout=seconds + 30).returncode == 0
+    except subprocess.TimeoutExpired:
+        return False
 
 
 def kill_a11y_bus():

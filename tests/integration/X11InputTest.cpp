@@ -165,14 +165,18 @@ TEST_F(X11InputTest, HeldKeyRepeatsAndIsReleasedOnce) {
     EXPECT_FALSE(again->repeat);
 }
 
+// Each key also carries the window system's own names for a screen reader: the keysym, the
+// keycode and the text it types; a key the layer has no code for reaches only that far.
 TEST_F(X11InputTest, KeysArriveAsVirtualKeys) {
     const struct {
         KeySym sym;
         uint16_t key;
+        const char* text;
     } cases[] = {
-        {XK_space, VK_SPACE}, {XK_Return, VK_RETURN}, {XK_KP_Enter, VK_RETURN}, {XK_Tab, VK_TAB},
-        {XK_Escape, VK_ESCAPE}, {XK_Left, VK_LEFT}, {XK_Up, VK_UP}, {XK_Right, VK_RIGHT},
-        {XK_Down, VK_DOWN}, {XK_z, 'Z'}, {XK_7, '7'}, {XK_F5, VK_F1 + 4},
+        {XK_space, VK_SPACE, " "}, {XK_Return, VK_RETURN, ""}, {XK_KP_Enter, VK_RETURN, ""}, {XK_Tab, VK_TAB, ""},
+        {XK_Escape, VK_ESCAPE, ""}, {XK_Left, VK_LEFT, ""}, {XK_Up, VK_UP, ""}, {XK_Right, VK_RIGHT, ""},
+        {XK_Down, VK_DOWN, ""}, {XK_z, 'Z', "z"}, {XK_7, '7', "7"}, {XK_F5, VK_F1 + 4, ""},
+        {XK_KP_Begin, 0, ""}, {XK_KP_Divide, 0, "/"},
     };
     Focus(window);
     for (const auto& c : cases) {
@@ -187,6 +191,10 @@ TEST_F(X11InputTest, KeysArriveAsVirtualKeys) {
         EXPECT_FALSE(down->repeat);
         EXPECT_EQ(up->type, Event::Type::KeyUp);
         EXPECT_EQ(up->key, c.key);
+        EXPECT_EQ(down->native.sym, c.sym);
+        EXPECT_EQ(down->native.code, XKeysymToKeycode(Probe(), c.sym));
+        EXPECT_STREQ(down->native.text, c.text);
+        EXPECT_NE(down->native.time, 0u);
     }
 }
 

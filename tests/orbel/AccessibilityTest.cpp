@@ -1,10 +1,13 @@
 // What assistive technology sees of the demo's form through the accessibility host, with a
 // bridge that records the events instead of sending them: the tree, names, roles and states,
 // extents, the click action with the radio rule, focus, enabling, visibility, captions and
-// controls that come and go.
+// controls that come and go, relations, the start's announcement, keys held for the screen
+// reader, and a bus that goes and comes back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -55,6 +58,14 @@ public:
     void WindowActivated(ObjectId id, bool active) override {
         FLog.push_back(FName(id) + (active ? " activate" : " deactivate"));
     }
+    bool Key(const KeyEvent& key, uint64_t token) override {
+        if (!takesKeys) return false;
+        keys.push_back({key, token});
+        return true;
+    }
+
+    bool takesKeys = false;  // keys are sent to a listener that answers later
+    std::vector<std::pair<KeyEvent, uint64_t>> keys;
 
 private:
     std::vector<std::string>& FLog;
@@ -67,12 +78,15 @@ struct DemoA11y {
     Host host;
     std::vector<std::string> log;
     std::map<ObjectId, std::string> names;  // kept when a control goes
+    RecordingBridge* bridge = nullptr;
 
     DemoA11y() {
         app.app.Title = "orbel-demo";
         app.app.CreateForm(form);
         app.Show(form);
-        host.Attach(std::make_unique<RecordingBridge>(log, [this](ObjectId id) { return NameOf(id); }));
+        auto recording = std::make_unique<RecordingBridge>(log, [this](ObjectId id) { return NameOf(id); });
+        bridge = recording.get();
+        host.Attach(std::move(recording));
         host.Connected();
         log.clear();
     }
@@ -340,6 +354,163 @@ TEST(Accessibility, CaptionsAndControlsThatComeAndGoAreTold) {
     EXPECT_EQ(d.Take("remove"), std::vector<std::string>{"GroupBox1 remove 0 Extra"});
     Description gone;
     EXPECT_FALSE(d.host.Describe(id, gone));
+}
+
+TEST(Accessibility, RadioButtonsAreLabelledByTheirGroupAndListTheirGroupFromTheBottomUp) {
+    DemoA11y d;
+    TForm1* f = d.form;
+    // Screen readers count a group's members in the reverse order of the list: OrbelRadioBox1,
+    // the top one, comes last and is "1 of 3".
+    const std::vector<ObjectId> bottomUp{d.Id(f->Orbel6), d.Id(f->Orbel7), d.Id(f->Orbel8)};
+    ASSERT_LT(f->Orbel8->Top(), f->Orbel7->Top());
+    ASSERT_LT(f->Orbel7->Top(), f->Orbel6->Top());
+    for (TOrbel* radio : {f->Orbel6, f->Orbel7, f->Orbel8}) {
+        SCOPED_TRACE(radio->Name());
+        const std::vector<Relation> relations = d.host.Relations(d.Id(radio));
+        ASSERT_EQ(relations.size(), 2u);
+        EXPECT_EQ(relations[0].kind, RelationKind::LabelledBy);
+        EXPECT_EQ(relations[0].targets, std::vector<ObjectId>{d.Id(f->GroupBox1)});
+        EXPECT_EQ(relations[1].kind, RelationKind::MemberOf);
+        EXPECT_EQ(relations[1].targets, bottomUp);
+    }
+    for (TControl* other : std::initializer_list<TControl*>{f->Orbel1, f->Orbel5, f->GroupBox1, f})
+        EXPECT_TRUE(d.host.Relations(d.Id(other)).empty()) << other->Name();
+    EXPECT_TRUE(d.host.Relations(kApplication).empty());
+
+    // The order follows the place, not the tab order: moved to the top, OrbelRadioBox3 is last;
+    // beside it on the same row, the one further right comes first.
+    f->Orbel6->SetBounds(f->Orbel6->Left(), 0, f->Orbel6->Width(), f->Orbel6->Height());
+    EXPECT_EQ(d.host.Relations(d.Id(f->Orbel8))[1].targets,
+              (std::vector<ObjectId>{d.Id(f->Orbel7), d.Id(f->Orbel8), d.Id(f->Orbel6)}));
+    f->Orbel8->SetBounds(f->Orbel6->Left() + 50, 0, f->Orbel8->Width(), f->Orbel8->Height());
+    EXPECT_EQ(d.host.Relations(d.Id(f->Orbel8))[1].targets,
+              (std::vector<ObjectId>{d.Id(f->Orbel7), d.Id(f->Orbel8), d.Id(f->Orbel6)}));
+
+    // A group box without a caption labels nothing; the group stays.
+    f->GroupBox1->SetText("");
+    const std::vector<Relation> unlabelled = d.host.Relations(d.Id(f->Orbel7));
+    ASSERT_EQ(unlabelled.size(), 1u);
+    EXPECT_EQ(unlabelled[0].kind, RelationKind::MemberOf);
+}
+
+TEST(Accessibility, TheStartTellsTheActiveWindowAndTheFocusAsIfTheyHadJustChanged) {
+    DemoA11y d;
+    d.host.Embedded();
+    EXPECT_EQ(d.Take(), std::vector<std::string>{"Form1 activate"}) << "no control has the focus yet";
+    d.app.Tap(d.form, plat::VK_TAB);
+    d.Take();
+    d.host.Embedded();
+    EXPECT_EQ(d.Take(), (std::vector<std::string>{"Form1 activate", "Orbel1 focused+", "focus Orbel1"}));
+    d.app.Activate(d.form, false);
+    d.Take();
+    d.host.Embedded();
+    EXPECT_TRUE(d.Take().empty()) << "an inactive window is not announced";
+}
+
+// A key as the X11 backend gives it: the layer's code and the window system's own.
+plat::Event NativeKeyEvent(DemoA11y& d, uint16_t vk, bool down, uint32_t keysym) {
+    plat::Event e;
+    e.type = down ? plat::Event::Type::KeyDown : plat::Event::Type::KeyUp;
+    e.window = d.app.Native(d.form);
+    e.key = vk;
+    e.native.sym = keysym;
+    e.native.code = 23;
+    e.native.time = 1000;
+    return e;
+}
+
+TEST(Accessibility, KeysWaitForTheScreenReaderAndReachTheProgramInOrderUnlessItTookThem) {
+    DemoA11y d;
+    d.bridge->takesKeys = true;
+    constexpr uint32_t kTab = 0xff09, kSpace = 0x20;
+    ASSERT_EQ(d.form->ActiveControl(), nullptr);
+
+    // Tab, Tab, Space: each goes to the screen reader first and waits there.
+    d.app.Send(NativeKeyEvent(d, plat::VK_TAB, true, kTab));
+    d.app.Send(NativeKeyEvent(d, plat::VK_TAB, true, kTab));
+    auto space = NativeKeyEvent(d, plat::VK_SPACE, true, kSpace);
+    std::strcpy(space.native.text, " ");
+    d.app.Send(space);
+    ASSERT_EQ(d.bridge->keys.size(), 3u);
+    const KeyEvent& told = d.bridge->keys[2].first;
+    EXPECT_TRUE(told.pressed);
+    EXPECT_EQ(told.keysym, kSpace);
+    EXPECT_EQ(told.keycode, 23u);
+    EXPECT_EQ(told.text, " ");
+    EXPECT_EQ(d.bridge->keys[0].first.text, "") << "Tab types nothing";
+    EXPECT_EQ(d.form->ActiveControl(), nullptr);
+
+    // The later answers wait for the first: keys keep their order.
+    d.host.KeyAnswered(d.bridge->keys[2].second, false);
+    d.host.KeyAnswered(d.bridge->keys[1].second, false);
+    d.host.RunPending();
+    EXPECT_EQ(d.form->ActiveControl(), nullptr);
+    // The first Tab was the screen reader's: dropped. The second moves the focus, Space checks.
+    d.host.KeyAnswered(d.bridge->keys[0].second, true);
+    d.host.KeyAnswered(d.bridge->keys[0].second, false);  // a second answer changes nothing
+    d.host.RunPending();
+    EXPECT_EQ(d.form->ActiveControl(), d.form->Orbel1);
+    EXPECT_FALSE(d.form->Orbel1->Checked()) << "Space acts on its release";
+    d.app.Send(NativeKeyEvent(d, plat::VK_SPACE, false, kSpace));
+    d.host.KeyAnswered(d.bridge->keys[3].second, false);
+    d.host.RunPending();
+    EXPECT_TRUE(d.form->Orbel1->Checked());
+
+    // Keys the window system gives no name (the headless backend's) go straight on, unless
+    // another key waits before them.
+    d.app.Tap(d.form, plat::VK_TAB);
+    EXPECT_EQ(d.form->ActiveControl(), d.form->Orbel2);
+    EXPECT_EQ(d.bridge->keys.size(), 4u);
+    d.app.Send(NativeKeyEvent(d, plat::VK_TAB, true, kTab));
+    d.app.Tap(d.form, plat::VK_TAB);
+    EXPECT_EQ(d.form->ActiveControl(), d.form->Orbel2);
+
+    // The bus goes away: what waited reaches the program, and keys go straight on from now.
+    d.host.Disconnected();
+    d.host.RunPending();
+    EXPECT_EQ(d.form->ActiveControl(), d.form->Orbel4);
+    d.app.Send(NativeKeyEvent(d, plat::VK_TAB, true, kTab));
+    EXPECT_NE(d.form->ActiveControl(), d.form->Orbel4);
+    EXPECT_EQ(d.bridge->keys.size(), 5u);
+
+    // Published again, with nothing listening for keys: they go straight on.
+    d.host.Connected();
+    d.bridge->takesKeys = false;
+    TWinControl* before = d.form->ActiveControl();
+    d.app.Send(NativeKeyEvent(d, plat::VK_TAB, true, kTab));
+    EXPECT_NE(d.form->ActiveControl(), before);
+}
+
+TEST(Accessibility, TheChildAtAPointTakesAnyPointAClientAsksAbout) {
+    DemoA11y d;
+    TForm1* f = d.form;
+    const ObjectId group = d.Id(f->GroupBox1);
+    const Box radio = [&] {
+        Box b;
+        EXPECT_TRUE(d.host.Extents(d.Id(f->Orbel8), Coords::Parent, b));
+        return b;
+    }();
+    struct Row {
+        int32_t x, y;
+        Coords coords;
+        ObjectId hit;
+    };
+    const Row table[] = {
+        {radio.x + 1, radio.y + 1, Coords::Parent, d.Id(f->Orbel8)},
+        {radio.x - 1, radio.y + 1, Coords::Parent, kNoObject},
+        {INT32_MAX, INT32_MAX, Coords::Parent, kNoObject},
+        {INT32_MIN, INT32_MIN, Coords::Parent, kNoObject},
+        {INT32_MAX, INT32_MIN, Coords::Window, kNoObject},
+        {INT32_MIN, INT32_MAX, Coords::Screen, kNoObject},
+    };
+    for (const Row& r : table)
+        EXPECT_EQ(ChildAtPoint(d.host, group, r.x, r.y, r.coords), r.hit) << r.x << ", " << r.y;
+
+    // A box at the far edge of the coordinates holds the points up to its last one.
+    const Box edge{INT32_MAX - 5, INT32_MIN, 10, 10};
+    EXPECT_TRUE(edge.Contains(INT32_MAX, INT32_MIN + 9));
+    EXPECT_FALSE(edge.Contains(int64_t{INT32_MAX} + 5, INT32_MIN));
+    EXPECT_FALSE(edge.Contains(INT32_MAX - 6, INT32_MIN));
 }
 
 TEST(Accessibility, WithoutABridgeNothingIsTrackedOrTold) {

@@ -63,7 +63,57 @@ uint32_t ModifierBitOf(uint16_t key) {
     }
 }
 
+// Encodes a code point as UTF-8 into out (room for 4 bytes and the end).
+void AppendUtf8(uint32_t cp, char* out) {
+    if (cp < 0x80) {
+        out[0] = char(cp);
+    } else if (cp < 0x800) {
+        out[0] = char(0xC0 | (cp >> 6)), out[1] = char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out[0] = char(0xE0 | (cp >> 12)), out[1] = char(0x80 | ((cp >> 6) & 0x3F)), out[2] = char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x110000) {
+        out[0] = char(0xF0 | (cp >> 18)), out[1] = char(0x80 | ((cp >> 12) & 0x3F));
+        out[2] = char(0x80 | ((cp >> 6) & 0x3F)), out[3] = char(0x80 | (cp & 0x3F));
+    }
+}
+
 }  // namespace
+
+// The printable character a keysym stands for, 0 for keys that type nothing (Tab, Return and
+// the other control characters included): Latin-1 keysyms are their code point, Unicode
+// keysyms carry it in their low 24 bits.
+uint32_t CodePointOf(KeySym sym) {
+    if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) return uint32_t(sym);
+    if ((sym & 0xFF000000u) == 0x01000000u) {
+        const uint32_t cp = uint32_t(sym & 0xFFFFFF);
+        if (cp >= 0x20 && !(cp >= 0x7F && cp < 0xA0) && cp < 0x110000 && !(cp >= 0xD800 && cp < 0xE000)) return cp;
+    }
+    if (sym >= XK_KP_0 && sym <= XK_KP_9) return uint32_t('0' + (sym - XK_KP_0));
+    switch (sym) {
+    case XK_KP_Space: return ' ';
+    case XK_KP_Multiply: return '*';
+    case XK_KP_Add: return '+';
+    case XK_KP_Subtract: return '-';
+    case XK_KP_Decimal: return '.';
+    case XK_KP_Divide: return '/';
+    case XK_KP_Equal: return '=';
+    default: return 0;
+    }
+}
+
+NativeKey InputTranslator::NativeKeyOf(const XKeyEvent& key) const {
+    NativeKey out;
+    KeySym sym = NoSymbol;
+    char bytes[8];
+    XKeyEvent copy = key;
+    XLookupString(&copy, bytes, sizeof bytes, &sym, nullptr);
+    out.sym = uint32_t(sym);
+    out.code = key.keycode;
+    out.state = key.state;
+    out.time = uint32_t(key.time);
+    if (const uint32_t cp = CodePointOf(sym)) AppendUtf8(cp, out.text);
+    return out;
+}
 
 bool InputTranslator::Translate(const XEvent& event, WindowId window, TimeMs now, Event& out) {
     out = Event{};
@@ -142,7 +192,10 @@ bool InputTranslator::Key(const XKeyEvent& key, Event& out) {
         FKeysDown.erase(keycode);
     }
     out.key = VirtualKeyOf(XkbKeycodeToKeysym(FX.Dpy(), keycode, 0, 0));
-    if (out.key == 0) return false;
+    out.native = NativeKeyOf(key);
+    // A key the layer has no code for still reaches assistive technology (a screen reader's
+    // keypad commands); the window layer delivers it to no control.
+    if (out.key == 0 && out.native.sym == 0) return false;
     out.type = press ? Event::Type::KeyDown : Event::Type::KeyUp;
     const uint32_t modifier = ModifierBitOf(out.key);
     out.shift = press ? ShiftStateOf(key.state) | modifier : ShiftStateOf(key.state) & ~modifier;

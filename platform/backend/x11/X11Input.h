@@ -13,6 +13,8 @@ namespace plat::x11 {
 
 // The virtual key of a keysym, 0 for keys the layer has no code for.
 uint16_t VirtualKeyOf(KeySym sym);
+// The printable character a keysym types, 0 for none.
+uint32_t CodePointOf(KeySym sym);
 // Modifier and button bits of an X state mask (the state before the event).
 uint32_t ShiftStateOf(unsigned state);
 
@@ -29,6 +31,7 @@ public:
 private:
     bool Button(const XButtonEvent& button, Event& out);
     bool Key(const XKeyEvent& key, Event& out);
+    NativeKey NativeKeyOf(const XKeyEvent& key) const;
     bool Focus(const XFocusChangeEvent& focus, Event& out);
     bool WmProtocol(const XClientMessageEvent& message, Event& out) const;
 
