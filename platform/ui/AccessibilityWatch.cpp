@@ -208,7 +208,8 @@ void StatusWatch::Handle(const dbus::Message& m) {
     } else if (m.member == "NameOwnerChanged" && m.interface == kDaemon && m.sender == kDaemon) {
         // The service started (perhaps with accessibility already on in the desktop's settings).
         const auto names = dbus::ReadStrings(m, 3);
-        if (names && (*names)[0] == kStatusService && !(*names)[2].empty()) AskStatus();
+        // Questions still open are not asked again: a bus that repeats the signal queues nothing.
+        if (names && (*names)[0] == kStatusService && !(*names)[2].empty() && FAsked.empty()) AskStatus();
     }
 }
 
