@@ -1,29 +1,36 @@
-// Start-up, memory, idle and animation measurements of the demo on a real X server.
+// Start-up, memory, idle and animation measurements of the demo on a real X server, as a
+// person on a desktop sees them.
 //
 //   orbel_startup_bench [rounds] [other demo build ...]
 //
 // rounds: rounds of the start-up measurements, default 10. Other builds of the demo (a path
 // each) are measured in the same turns, for comparing build choices within one run.
 //
-// It starts its own Xvfb, then measures, round by round and taking turns, the demo, a minimal
-// Xlib program of the same window size (xlib_floor.cpp, the floor) and, when it was built, a
-// window of the same content made with a small common toolkit (fltk_window.cpp):
-//   - first frame: wall time from fork/exec to the first read of the window that shows its
-//     final picture. The final picture of each program is taken once, from a warm-up run left
-//     to settle; a run that never shows it (a wrong font, a missing box) counts as failed.
+// It measures twice, each time on an Xvfb of its own with a HOME, XDG folders and runtime folder
+// of its own: without a session bus, and with one as every desktop has (a dbus-daemon --session,
+// as dbus-run-session starts it, with the accessibility bus's launcher running and
+// accessibility off). In each, round by round and taking turns, the demo, a minimal Xlib program
+// of the same window size (xlib_floor.cpp, the floor) and, when it was built, a window of the
+// same content made with a small common toolkit (fltk_window.cpp):
+//   - first complete frame, as seen from outside: wall time from fork/exec to the first read of
+//     the window by another client (every millisecond or so) that shows its final picture. The
+//     final picture of each program is taken once, from a warm-up run left to settle; a run that
+//     never shows it (a wrong font, a missing box) counts as failed. Also the time from the
+//     window's map (first seen viewable) to that read: what a person sees empty or half-drawn.
 //     Warm: the programs share one cache folder (XDG_CACHE_HOME) that earlier runs filled.
 //     Cold: each run gets a new, empty one (so no user font cache and no cache of our own;
 //     the system's font caches stay, as on any installed machine);
 //   - CPU time until the first frame, and the libraries mapped;
 //   - idle wake-ups: voluntary context switches of all threads over 2 s with no input (warm);
 //   - peak memory: VmHWM, and the proportional set size (Pss), read before the program ends.
-// Then, with XTest on one running demo: the wall time of a hover fade (pointer enters a box until
-// the box shows its final hover look), of a shadow popup (button release until the popup window
-// is destroyed), and the CPU time the demo (and the X server) used for one click's animations.
-// Medians are printed against the targets, with the load average before and after.
+// Then, with XTest on one running demo (with the session bus): the wall time of a hover fade
+// (pointer enters a box until the box shows its final hover look), of a shadow popup (button
+// release until the popup window is destroyed), and the CPU time the demo (and the X server)
+// used for one click's animations. Medians are printed against the targets, with the load
+// average before and after.
 //
-// Sections: helpers - the X server - programs and /proc - the probe - start-up and idle -
-// animations - main
+// Sections: helpers - the X server - programs and /proc - the session - the probe - start-up and
+// idle - animations - one session - main
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -226,6 +233,87 @@ CpuTime CpuOf(pid_t pid) {
     return cpu;
 }
 
+// ---- The session ----------------------------------------------------------------------------------
+
+// A HOME, XDG folders and a runtime folder of the benchmark's own, and no bus or accessibility
+// setting inherited; the programs started afterwards inherit them.
+void SetOwnFolders(const std::string& root) {
+    for (const char* name : {"home", "config", "data", "state", "runtime"})
+        std::filesystem::create_directories(root + "/" + name);
+    std::filesystem::permissions(root + "/runtime", std::filesystem::perms::owner_all);
+    setenv("HOME", (root + "/home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+    for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "ORBEL_ACCESSIBILITY",
+                             "ORBEL_ACCESSIBILITY_MODULE", "ORBEL_SCALE", "ORBEL_BACKEND", "WAYLAND_DISPLAY"})
+        unsetenv(name);
+}
+
+// A session bus as dbus-run-session starts one (dbus-daemon --session); DBUS_SESSION_BUS_ADDRESS
+// points at it. The daemon and what it started end with it.
+class SessionBus {
+public:
+    SessionBus() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        const std::string fd = "--print-address=" + std::to_string(fds[1]);
+        FPid = fork();
+        if (FPid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            close(fds[0]);
+            const int devNull = open("/dev/null", O_WRONLY);
+            dup2(devNull, STDERR_FILENO);
+            execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", fd.c_str(),
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string address;
+        for (char c = 0;;) {
+            pollfd ready{fds[0], POLLIN, 0};
+            if (poll(&ready, 1, 15000) <= 0 || read(fds[0], &c, 1) != 1 || c == '\n') break;
+            address += c;
+        }
+        close(fds[0]);
+        if (!address.empty()) setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+        FReady = !address.empty();
+    }
+    ~SessionBus() {
+        if (FPid <= 0) return;
+        kill(FPid, SIGTERM);
+        waitpid(FPid, nullptr, 0);
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+    bool Ready() const { return FReady; }
+
+    // Asks org.a11y.Bus for IsEnabled, which starts the accessibility bus's launcher as a
+    // desktop's session has it running; its answer ("false": accessibility is off).
+    static std::string AccessibilityStatus() {
+        FILE* out = popen("dbus-send --session --print-reply=literal --reply-timeout=10000 --dest=org.a11y.Bus "
+                          "/org/a11y/bus org.freedesktop.DBus.Properties.Get string:org.a11y.Status "
+                          "string:IsEnabled 2>&1",
+                          "r");
+        if (!out) return "no answer";
+        std::string text;
+        char chunk[256];
+        while (std::fgets(chunk, sizeof chunk, out)) text += chunk;
+        pclose(out);
+        // One line: the words of the answer ("variant boolean false").
+        std::istringstream words(text);
+        std::string word, line;
+        while (words >> word) line += (line.empty() ? "" : " ") + word;
+        return line;
+    }
+
+private:
+    pid_t FPid = -1;
+    bool FReady = false;
+};
+
 // ---- The probe ------------------------------------------------------------------------------------
 
 // A second connection that finds windows and reads them, and gives input with XTest.
@@ -412,6 +500,7 @@ MemoryBreakdown MemoryOf(pid_t pid) {
 
 struct StartupRun {
     double firstFrameMs = -1;
+    double mappedMs = -1;  // when the window was first seen viewable
     double cpuMs = -1;  // CPU time the program used until then
     long idleWakeups = -1;
     long peakKiB = -1;
@@ -442,8 +531,12 @@ StartupRun MeasureStartup(Probe& probe, const Program& program, const std::strin
     Window window = None;
     Picture previous;
     auto shownAt = start;
+    auto mappedAt = start;
     const bool shown = WaitUntil([&] {
-        if (window == None && (window = probe.WindowOf(pid)) == None) return false;
+        if (window == None) {
+            if ((window = probe.WindowOf(pid)) == None) return false;
+            mappedAt = Clock::now();
+        }
         const auto now = Clock::now();
         Picture pixels = probe.Read(window, 0, 0, kWidth, kHeight);
         if (pixels.empty()) return false;
@@ -459,6 +552,7 @@ StartupRun MeasureStartup(Probe& probe, const Program& program, const std::strin
     }, milliseconds(20000));
     if (shown) {
         run.firstFrameMs = MsSince(start, shownAt);
+        run.mappedMs = MsSince(start, mappedAt);
         run.cpuMs = double(CpuOf(pid).ns) / 1e6;
         run.libraries = MappedLibraries(pid);
         // Start-up work that follows the first frame is not idling.
@@ -480,21 +574,23 @@ StartupRun MeasureStartup(Probe& probe, const Program& program, const std::strin
 struct StartupSeries {
     explicit StartupSeries(std::string n) : name(std::move(n)) {}
     std::string name;
-    std::vector<double> frames, cpu;
+    std::vector<double> frames, cpu, halfDrawn;
     std::vector<long> wakeups, peaks, pss;
     int libraries = -1;
     MemoryBreakdown memory;  // of the last run
     int failed = 0;
 
     void Add(const StartupRun& r, int round) {
-        std::printf("  %-11s round %2d: first frame %7.1f ms (CPU %5.1f ms)  idle wake-ups %3ld  peak RSS %6ld KiB"
-                    "  Pss %6ld KiB  %2d libraries\n",
-                    name.c_str(), round, r.firstFrameMs, r.cpuMs, r.idleWakeups, r.peakKiB, r.pssKiB, r.libraries);
+        std::printf("  %-11s round %2d: first frame %7.1f ms (mapped %7.1f, CPU %5.1f ms)  idle wake-ups %3ld"
+                    "  peak RSS %6ld KiB  Pss %6ld KiB  %2d libraries\n",
+                    name.c_str(), round, r.firstFrameMs, r.mappedMs, r.cpuMs, r.idleWakeups, r.peakKiB, r.pssKiB,
+                    r.libraries);
         if (r.firstFrameMs < 0) {
             ++failed;
             return;
         }
         frames.push_back(r.firstFrameMs);
+        halfDrawn.push_back(std::max(0.0, r.firstFrameMs - r.mappedMs));
         cpu.push_back(r.cpuMs);
         if (r.idleWakeups >= 0) wakeups.push_back(r.idleWakeups);
         peaks.push_back(r.peakKiB);
@@ -592,27 +688,45 @@ void MeasureAnimations(Probe& probe, pid_t server, const char* demoPath, const s
     End(demo);
 }
 
-}  // namespace
+// ---- One session ----------------------------------------------------------------------------------
 
-// ---- main -------------------------------------------------------------------------------------------
-
-int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+// One session: own folders, an Xvfb of its own, a session bus or none; the programs side by side.
+// Adds its verdicts to `verdicts`; false when it could not run.
+bool RunSession(int rounds, bool withBus, const std::vector<const char*>& otherBuilds, bool animations,
+                std::vector<std::string>& verdicts) {
+    const char* session = withBus ? "with a session bus" : "without a session bus";
+    TempDir folders;
+    if (folders.Path().empty()) {
+        std::fprintf(stderr, "cannot make a temporary folder\n");
+        return false;
+    }
+    SetOwnFolders(folders.Path());
     Xvfb server;
     if (!server.Ready()) {
         std::fprintf(stderr, "Xvfb did not start (is it installed?)\n");
-        return 1;
+        return false;
     }
     Probe probe;
     if (!probe.Open() || !probe.HasXTest()) {
         std::fprintf(stderr, "cannot use the X server %s\n", std::getenv("DISPLAY"));
-        return 1;
+        return false;
+    }
+    // After the X server: the accessibility bus's launcher finds the display it is to serve.
+    std::optional<SessionBus> bus;
+    std::string status = "no session bus";
+    if (withBus) {
+        bus.emplace();
+        if (!bus->Ready()) {
+            std::fprintf(stderr, "dbus-daemon did not start (is it installed?)\n");
+            return false;
+        }
+        status = "accessibility IsEnabled: " + SessionBus::AccessibilityStatus();
     }
     const std::string loadBefore = LoadAverage();
     TempDir warmCache;
     if (warmCache.Path().empty()) {
         std::fprintf(stderr, "cannot make a temporary folder\n");
-        return 1;
+        return false;
     }
 
     Program demo{"demo", ORBEL_DEMO_PATH, [](const Picture& p) { return DemoComplete(p) && EveryCaptionInked(p); }, {}};
@@ -624,9 +738,9 @@ int main(int argc, char** argv) {
     std::vector<Program*> programs{&demo, &floor};
 #endif
     std::vector<Program> others;
-    for (int i = 2; i < argc; ++i) {
-        const char* slash = std::strrchr(argv[i], '/');
-        others.push_back({slash ? slash + 1 : argv[i], argv[i], demo.complete, {}});
+    for (const char* path : otherBuilds) {
+        const char* slash = std::strrchr(path, '/');
+        others.push_back({slash ? slash + 1 : path, path, demo.complete, {}});
     }
     for (Program& other : others) programs.push_back(&other);
     // The final pictures; the warm-up runs also fill the warm cache folder.
@@ -634,7 +748,7 @@ int main(int argc, char** argv) {
         p->final = FinalPicture(probe, *p, warmCache.Path());
         if (p->final.empty()) {
             std::fprintf(stderr, "%s did not show a complete window\n", p->name);
-            return 1;
+            return false;
         }
     }
 
@@ -650,8 +764,8 @@ int main(int argc, char** argv) {
         turns.push_back({p, Cache::Warm, StartupSeries(std::string(p->name) + " warm")});
         if (p != &floor) turns.push_back({p, Cache::Cold, StartupSeries(std::string(p->name) + " cold")});
     }
-    std::printf("Start-up and idle, %d rounds, programs taking turns, Xvfb %s 1280x1024x24, load %s\n", rounds,
-                std::getenv("DISPLAY"), loadBefore.c_str());
+    std::printf("==== %s (%s)\nStart-up and idle, %d rounds, programs taking turns, Xvfb %s 1280x1024x24, load %s\n",
+                session, status.c_str(), rounds, std::getenv("DISPLAY"), loadBefore.c_str());
     for (int round = 1; round <= rounds; ++round) {
         for (size_t i = 0; i < turns.size(); ++i) {
             Turn& t = turns[(i + size_t(round)) % turns.size()];
@@ -664,9 +778,11 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("Animations, %d runs each\n", rounds);
     AnimationFigures a;
-    MeasureAnimations(probe, server.Pid(), ORBEL_DEMO_PATH, warmCache.Path(), rounds, a);
+    if (animations) {
+        std::printf("Animations, %d runs each\n", rounds);
+        MeasureAnimations(probe, server.Pid(), ORBEL_DEMO_PATH, warmCache.Path(), rounds, a);
+    }
     const std::string loadAfter = LoadAverage();
 
     const auto series = [&](const Program& p, Cache c) -> const StartupSeries& {
@@ -688,7 +804,7 @@ int main(int argc, char** argv) {
     }
 
     const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
-    std::printf("\nMedians (load average before %s, after %s)\n", loadBefore.c_str(), loadAfter.c_str());
+    std::printf("\nMedians %s (load average before %s, after %s)\n", session, loadBefore.c_str(), loadAfter.c_str());
     std::printf("%-34s", "");
     for (const Program* p : programs) std::printf("%10s", p->name);
     std::printf("\n");
@@ -703,6 +819,7 @@ int main(int argc, char** argv) {
         return std::string(text);
     };
     row("first frame, warm (ms)", [&](const Program& p) { return fixed(Median(series(p, Cache::Warm).frames)); });
+    row("mapped until complete, warm (ms)", [&](const Program& p) { return fixed(Median(series(p, Cache::Warm).halfDrawn)); });
     row("first frame, cold (ms)", [&](const Program& p) {
         return &p == &floor ? std::string("-") : fixed(Median(series(p, Cache::Cold).frames));
     });
@@ -734,31 +851,60 @@ int main(int argc, char** argv) {
     const double demoWarm = Median(series(demo, Cache::Warm).frames), floorFrame = Median(series(floor, Cache::Warm).frames);
     // A start finds the cache warm except the first after fonts or their configuration changed.
     const long demoPeak = Median(series(demo, Cache::Warm).peaks), coldPeak = Median(series(demo, Cache::Cold).peaks);
-    std::printf("\nTargets\n");
-    std::printf("  first frame, warm <= 1.7 x floor (%.1f ms): %.2f x, %s\n", 1.7 * floorFrame,
-                floorFrame > 0 ? demoWarm / floorFrame : 0.0, verdict(demoWarm <= 1.7 * floorFrame));
+    const std::string prefix = std::string("  ") + session + ": ";
+    const auto say = [&](const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        verdicts.push_back(prefix + line.substr(2));
+    };
+    const auto text = [](const char* format, auto... args) {
+        char line[256];
+        std::snprintf(line, sizeof line, format, args...);
+        return std::string(line);
+    };
+    std::printf("\nTargets %s\n", session);
+    say(text("  first complete frame, warm <= 1.5 x floor (%.1f ms): %.1f ms, %.2f x, %s", 1.5 * floorFrame, demoWarm,
+             floorFrame > 0 ? demoWarm / floorFrame : 0.0, verdict(demoWarm <= 1.5 * floorFrame)));
     std::printf("  first frame, cold: %.2f x the floor\n",
                 floorFrame > 0 ? Median(series(demo, Cache::Cold).frames) / floorFrame : 0.0);
     const double floorCpu = Median(series(floor, Cache::Warm).cpu);
     std::printf("  CPU until the first frame (less disturbed by other load): warm %.2f x, cold %.2f x the floor's\n",
                 floorCpu > 0 ? Median(series(demo, Cache::Warm).cpu) / floorCpu : 0.0,
                 floorCpu > 0 ? Median(series(demo, Cache::Cold).cpu) / floorCpu : 0.0);
-    std::printf("  peak RSS, warm <= 8192 KiB: %ld KiB, %s (cold: %ld KiB, %s)\n", demoPeak, verdict(demoPeak <= 8192),
-                coldPeak, verdict(coldPeak <= 8192));
+    say(text("  peak RSS, warm <= 7680 KiB (7.5 MiB): %ld KiB, %s (cold: %ld KiB, %s)", demoPeak,
+             verdict(demoPeak <= 7680), coldPeak, verdict(coldPeak <= 7680)));
 #ifdef ORBEL_FLTK_PATH
     const long fltkPeak = Median(series(fltk, Cache::Warm).peaks);
     const long fltkColdPeak = Median(series(fltk, Cache::Cold).peaks);
-    std::printf("  peak RSS below the FLTK window's, warm (%ld KiB): %s; cold (%ld KiB): %s\n", fltkPeak,
-                verdict(demoPeak < fltkPeak), fltkColdPeak, verdict(coldPeak < fltkColdPeak));
+    say(text("  peak RSS below the FLTK window's, warm (%ld KiB): %s; cold (%ld KiB): %s", fltkPeak,
+             verdict(demoPeak < fltkPeak), fltkColdPeak, verdict(coldPeak < fltkColdPeak)));
 #endif
-    std::printf("  idle wake-ups 0: %s\n", verdict(Median(series(demo, Cache::Warm).wakeups) == 0));
-    std::printf("  every run reached its final picture: %s\n", verdict(failed == 0));
+    say(text("  idle wake-ups 0: %ld, %s", Median(series(demo, Cache::Warm).wakeups),
+             verdict(Median(series(demo, Cache::Warm).wakeups) == 0)));
+    say(text("  every run reached its final picture: %s", verdict(failed == 0)));
+    if (!animations) return true;
 
     std::printf("\nAnimations (medians)\n");
     std::printf("  hover fade (ms)              %9.1f   nominal 190\n", Median(a.fadeMs));
     std::printf("  shadow popup (ms)            %9.1f   nominal 210\n", Median(a.shadowMs));
     std::printf("  CPU per click, demo (ms)     %9.2f   (utime+stime %ld ticks of %ld Hz)\n", Median(a.demoCpuMs),
                 Median(a.demoTicks), sysconf(_SC_CLK_TCK));
-    std::printf("  CPU per click, X server (ms) %9.2f\n", Median(a.serverCpuMs));
+    std::printf("  CPU per click, X server (ms) %9.2f\n\n", Median(a.serverCpuMs));
+    return true;
+}
+
+}  // namespace
+
+// ---- main -------------------------------------------------------------------------------------------
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    std::vector<const char*> others;
+    for (int i = 2; i < argc; ++i) others.push_back(argv[i]);
+    std::printf("Start-up as a desktop runs it: %d rounds a session, load average %s\n\n", rounds, LoadAverage().c_str());
+    std::vector<std::string> verdicts;
+    for (const bool bus : {false, true})
+        if (!RunSession(rounds, bus, others, bus, verdicts)) return 1;
+    std::printf("\nBoth sessions\n");
+    for (const std::string& line : verdicts) std::printf("%s\n", line.c_str());
     return 0;
 }

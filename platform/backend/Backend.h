@@ -120,7 +120,8 @@ public:
     virtual void ShowWindow(WindowId window, bool show) = 0;
     virtual void DestroyWindow(WindowId window) = 0;
     virtual void SetTitle(WindowId window, std::string_view title) = 0;
-    // Copies area (client coordinates) of the window's back buffer to the screen.
+    // Copies area (client coordinates) of the window's back buffer to the screen. Presented while
+    // the window is hidden, the buffer is what the window shows the moment it appears.
     virtual void Present(WindowId window, const Surface& buffer, const TRect& area) = 0;
     // The screen position of the client area's (0, 0).
     virtual TPoint ClientOrigin(WindowId window) = 0;

@@ -19,6 +19,7 @@
 
 #include "platform/accessibility/BridgeApi.h"
 #include "platform/ui/AccessibilityHost.h"
+#include "platform/ui/AccessibilityWatch.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
 
@@ -451,6 +452,7 @@ void Host::RunPending() {
 namespace {
 
 std::unique_ptr<Host>& TheHost() { return ProgramObject<std::unique_ptr<Host>>(); }
+std::unique_ptr<StatusWatch>& TheWatch() { return ProgramObject<std::unique_ptr<StatusWatch>>(); }
 
 bool FileExists(const std::string& path) {
     struct stat st{};
@@ -506,10 +508,22 @@ std::unique_ptr<Bridge> LoadBridge(Program& program, const BridgeOptions& option
     return std::unique_ptr<Bridge>(create(kBridgeApiVersion, &program, &options));
 }
 
+// The bridge, loaded now; loud: say why it cannot run.
+void StartBridge(const BridgeOptions& options, bool loud) {
+    auto host = std::make_unique<Host>();
+    std::unique_ptr<Bridge> bridge = LoadBridge(*host, options, loud);
+    if (!bridge) {
+        if (options.force) WriteErrorLine("accessibility: no accessibility bus is reachable");
+        return;
+    }
+    host->Attach(std::move(bridge));
+    TheHost() = std::move(host);
+}
+
 }  // namespace
 
 void StartWhenWanted() {
-    if (TheHost() || !HasWindowSystem() || !WS().GetBackend().Interactive()) return;
+    if (TheHost() || TheWatch() || !HasWindowSystem() || !WS().GetBackend().Interactive()) return;
     const char* wanted = std::getenv("ORBEL_ACCESSIBILITY");
     if (wanted && std::string_view(wanted) == "0") return;
     BridgeOptions options;
@@ -522,18 +536,22 @@ void StartWhenWanted() {
         if (options.busAddress.empty() && !options.force) return;
     } else if (options.force) {
         options.busAddress = WS().GetBackend().AccessibilityBusAddress();
-    }
-    auto host = std::make_unique<Host>();
-    std::unique_ptr<Bridge> bridge = LoadBridge(*host, options, options.force);
-    if (!bridge) {
-        if (options.force) WriteErrorLine("accessibility: no accessibility bus is reachable");
+    } else {
+        // With a session bus, a watch of our own waits for the desktop to turn accessibility on
+        // and the module is loaded only then.
+        const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        TheWatch() = StatusWatch::Connect(address ? address : "", [options] { StartBridge(options, true); });
+        if (TheWatch()) WS().AddSource(TheWatch().get());
         return;
     }
-    host->Attach(std::move(bridge));
-    TheHost() = std::move(host);
+    StartBridge(options, options.force);
 }
 
-void Stop() { TheHost().reset(); }
+void Stop() {
+    TheHost().reset();
+    if (TheWatch() && HasWindowSystem()) WS().RemoveSource(TheWatch().get());
+    TheWatch().reset();
+}
 
 bool Running() { return TheHost() && TheHost()->Attached(); }
 

@@ -265,9 +265,23 @@ void WindowSystem::SetBounds(HWND w, const TRect& bounds) {
 void WindowSystem::SetVisible(HWND w, bool visible) {
     if (!IsWindow(w) || w->visible == visible) return;
     w->visible = visible;
-    if (w->native && !w->IsLayered()) FBackend->ShowWindow(w->native, visible);
-    if (w->parent) Invalidate(w->parent);
-    else if (visible) Invalidate(w);
+    if (w->parent) return Invalidate(w->parent);
+    const bool native = w->native && !w->IsLayered();
+    if (visible) Invalidate(w);
+    if (visible && native && w->buffer) {
+        // The first frame is drawn whole and handed to the backend before the window appears,
+        // which shows it with the window: no empty or half-drawn window is ever on the screen.
+        try {
+            PaintInvalid(w);
+            w->dirty = w->buffer->Bounds();
+            PresentDirty(w);
+        } catch (...) {
+            FBackend->ShowWindow(w->native, true);
+            Invalidate(w);
+            throw;
+        }
+    }
+    if (native) FBackend->ShowWindow(w->native, visible);
 }
 
 void WindowSystem::SetTitle(HWND w, const std::string& title) {

@@ -439,6 +439,8 @@ def later_test(program, display):
     check(window_shown(display, "TOrbel Example"), "the window shows")
     time.sleep(1.0)
     check(find_app("orbel-demo", 0.5) is None, "while accessibility is off the program is not on the bus")
+    check(not mapped(proc.pid, "orbel-atspi") and not mapped(proc.pid, "libsystemd"),
+          "while accessibility is off the bridge module is not loaded")
     set_status(True)
     app = find_app("orbel-demo")
     check(app is not None and app.childCount == 1, "turned on, the program registers")

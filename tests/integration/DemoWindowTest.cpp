@@ -69,5 +69,41 @@ TEST_F(DemoWindowTest, ShowsTheEightBoxesInTheirStoredStates) {
     }
 }
 
+// The window's first frame is whole: read from outside the moment the server tells of the map,
+// the window already shows what it shows once settled (nothing empty or half-drawn first).
+class DemoFirstFrameTest : public ProbedXvfbTest {};
+
+TEST_F(DemoFirstFrameTest, TheWindowIsCompleteTheMomentItIsMapped) {
+    Display* dpy = probe->Dpy();
+    XSelectInput(dpy, probe->Root(), SubstructureNotifyMask);
+    XSync(dpy, False);
+    ChildProcess demo;
+    demo.StartProgram(ORBEL_DEMO_PATH);
+    Window window = None;
+    Image first;
+    ASSERT_TRUE(WaitUntil([&] {
+        while (window == None && XPending(dpy) > 0) {
+            XEvent event;
+            XNextEvent(dpy, &event);
+            if (event.type != MapNotify || probe->Cardinals(event.xmap.window, "_NET_WM_PID") != std::vector<long>{demo.Pid()})
+                continue;
+            window = event.xmap.window;
+            first = probe->ReadAll(window);
+        }
+        return window != None;
+    }, milliseconds(20000), milliseconds(1)))
+        << "the demo's window was not mapped";
+    XSelectInput(dpy, probe->Root(), NoEventMask);
+    const Image settled = probe->ReadSettled(window, [](const Image& image) { return Shows(image, StartScene()); });
+    ASSERT_FALSE(settled.pixels.empty()) << "the window never settled on its start";
+    ASSERT_EQ(first.width, settled.width);
+    ASSERT_EQ(first.height, settled.height);
+    for (int y = 0; y < first.height; ++y)
+        for (int x = 0; x < first.width; ++x)
+            ASSERT_EQ(first.At(x, y), settled.At(x, y))
+                << "at the map, pixel (" << x << ", " << y << ") was not yet what the window settles on";
+    EXPECT_EQ(Probe::EndsCleanly(demo, [&] { probe->RequestClose(window); }), "");
+}
+
 }  // namespace
 }  // namespace orbel_test

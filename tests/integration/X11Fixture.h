@@ -6,9 +6,11 @@
 
 #include "platform/backend/x11/XHeaders.h"   // before Backend.h: see there
 
+#include <X11/extensions/XRes.h>
 #include <X11/extensions/XTest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +39,30 @@ struct Property {
     std::vector<long> values;   // format 32
     std::string bytes;          // format 8
 };
+
+// The server resources (windows, pixmaps, graphics contexts, ...) held by the connection that
+// made the resource with id, counted by type name.
+inline std::map<std::string, int> ResourcesOfOwner(Display* probe, XID id) {
+    std::map<std::string, int> counts;
+    int clientCount = 0;
+    XResClient* clients = nullptr;
+    if (!XResQueryClients(probe, &clientCount, &clients)) return counts;
+    for (int i = 0; i < clientCount; ++i) {
+        if ((id & ~clients[i].resource_mask) != clients[i].resource_base) continue;
+        int typeCount = 0;
+        XResType* types = nullptr;
+        if (XResQueryClientResources(probe, clients[i].resource_base, &typeCount, &types)) {
+            for (int t = 0; t < typeCount; ++t) {
+                char* name = XGetAtomName(probe, types[t].resource_type);
+                counts[name] = int(types[t].count);
+                XFree(name);
+            }
+            XFree(types);
+        }
+    }
+    XFree(clients);
+    return counts;
+}
 
 class X11BackendTest : public XvfbTest {
 protected:

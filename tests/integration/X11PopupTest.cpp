@@ -1,13 +1,10 @@
 // Layered popups of the X11 backend: how the desktop sees them, where and what they show, that
 // the pointer goes through them, that they stay on top, and how they go away.
 #include <algorithm>
-#include <map>
 #include <set>
 #include <string>
 
 #include "X11Fixture.h"
-
-#include <X11/extensions/XRes.h>
 
 namespace orbel_test {
 namespace {
@@ -25,30 +22,6 @@ Surface Pattern(int32_t width, int32_t height) {
 }
 
 PopupParams Shadow() { return {"ShadowClass", "Shadow"}; }
-
-// The server resources (windows, pixmaps, graphics contexts, ...) held by the connection that
-// made the resource with id, counted by type name.
-std::map<std::string, int> ResourcesOfOwner(Display* probe, XID id) {
-    std::map<std::string, int> counts;
-    int clientCount = 0;
-    XResClient* clients = nullptr;
-    if (!XResQueryClients(probe, &clientCount, &clients)) return counts;
-    for (int i = 0; i < clientCount; ++i) {
-        if ((id & ~clients[i].resource_mask) != clients[i].resource_base) continue;
-        int typeCount = 0;
-        XResType* types = nullptr;
-        if (XResQueryClientResources(probe, clients[i].resource_base, &typeCount, &types)) {
-            for (int t = 0; t < typeCount; ++t) {
-                char* name = XGetAtomName(probe, types[t].resource_type);
-                counts[name] = int(types[t].count);
-                XFree(name);
-            }
-            XFree(types);
-        }
-    }
-    XFree(clients);
-    return counts;
-}
 
 TEST_F(X11PopupTest, PopupIsAnUnmanagedClickThroughShadow) {
     const WindowId popup = backend->CreatePopup(Shadow());

@@ -267,6 +267,40 @@ TEST_F(X11WindowTest, PresentPutsTheAreaOfTheBufferOnScreen) {
     }
 }
 
+// What is presented while the window is hidden is what it shows the moment it is mapped, before
+// anything is presented again; the picture held for that is let go by the first present after
+// the map, and a window hidden and shown again appears with what was presented meanwhile.
+TEST_F(X11WindowTest, PresentedWhileHiddenShowsWithTheMap) {
+    const WindowId window = backend->CreateWindow(Params({10, 10, 74, 58}));
+    const Surface first = Pattern(64, 48, 0);
+    const Surface second = Pattern(64, 48, 100);
+    const auto pixmaps = [&] { return ResourcesOfOwner(Probe(), window)["PIXMAP"]; };
+    const auto shows = [&](const Surface& picture) {
+        const std::vector<unsigned long> screen = ReadPixels(window, picture.Bounds());
+        for (int32_t y = 0; y < picture.Height(); ++y)
+            for (int32_t x = 0; x < picture.Width(); ++x)
+                if (screen.size() != 64u * 48u || screen[size_t(y) * 64 + size_t(x)] != (picture.At(x, y) & 0xFFFFFF))
+                    return false;
+        return true;
+    };
+    Sync();
+    const int before = pixmaps();
+    for (const Surface* picture : {&first, &second}) {
+        SCOPED_TRACE(picture == &first ? "the first show" : "shown again");
+        backend->Present(window, *picture, picture->Bounds());
+        backend->ShowWindow(window, true);
+        ASSERT_TRUE(WaitFor(Event::Type::Exposed, window));
+        EXPECT_TRUE(shows(*picture)) << "the map showed the picture presented before it";
+        EXPECT_EQ(pixmaps(), before + 1);
+        backend->Present(window, *picture, {0, 0, 8, 8});
+        Sync();
+        EXPECT_EQ(pixmaps(), before) << "the picture for the map is let go";
+        EXPECT_TRUE(shows(*picture));
+        backend->ShowWindow(window, false);
+        Sync();
+    }
+}
+
 TEST_F(X11WindowTest, MappingAndUncoveringExposeTheArea) {
     const WindowParams params = Params({200, 150, 360, 270});
     const WindowId window = backend->CreateWindow(params);

@@ -62,9 +62,14 @@ TopLevel::TopLevel(XConnection& x, const WindowParams& params)
     FX.SetAtoms(FWindow, FX.XAtoms().NetWmWindowType, {&type, 1});
 }
 
-TopLevel::~TopLevel() { XDestroyWindow(FX.Dpy(), FWindow); }
+TopLevel::~TopLevel() {
+    XDestroyWindow(FX.Dpy(), FWindow);
+    if (FFirstFrame != None) XFreePixmap(FX.Dpy(), FFirstFrame);
+}
 
 void TopLevel::Show(bool show, const TRect& desktop) {
+    FShown = show;
+    if (!show) FMapped = false;
     if (show) {
         if (FCenterPending && !CenterFrame(desktop) && FX.WindowManagerRunning()) FCenterLater = desktop;
         FCenterPending = false;
@@ -80,8 +85,33 @@ void TopLevel::SetTitle(std::string_view whole) {
     FX.SetUtf8(FWindow, FX.XAtoms().NetWmIconName, title);
 }
 
+// An unmapped window keeps no pixels: what is drawn before the map goes to a pixmap of the
+// window's size that is the window's background, so the map itself shows the whole picture.
 void TopLevel::Present(const Surface& buffer, const TRect& area) {
-    FX.PutPixels(FWindow, FX.Opaque().depth, buffer.Pixels(), buffer.Width(), buffer.Height(), area);
+    Display* dpy = FX.Dpy();
+    const int depth = FX.Opaque().depth;
+    if (!FShown) {
+        TRect part = area;
+        if (FFirstFrame == None || FFirstFrameWidth != buffer.Width() || FFirstFrameHeight != buffer.Height()) {
+            if (FFirstFrame != None) XFreePixmap(dpy, FFirstFrame);
+            FFirstFrameWidth = std::max(buffer.Width(), 1);
+            FFirstFrameHeight = std::max(buffer.Height(), 1);
+            FFirstFrame = XCreatePixmap(dpy, FWindow, unsigned(FFirstFrameWidth), unsigned(FFirstFrameHeight),
+                                        unsigned(depth));
+            part = buffer.Bounds();  // a new pixmap holds nothing yet
+        }
+        FX.PutPixels(FFirstFrame, depth, buffer.Pixels(), buffer.Width(), buffer.Height(), part);
+        XSetWindowBackgroundPixmap(dpy, FWindow, FFirstFrame);
+        return;
+    }
+    FX.PutPixels(FWindow, depth, buffer.Pixels(), buffer.Width(), buffer.Height(), area);
+    if (FFirstFrame != None && FMapped) {
+        // The window holds its pixels now; without a background the server leaves exposed
+        // areas to the layer again.
+        XSetWindowBackgroundPixmap(dpy, FWindow, None);
+        XFreePixmap(dpy, FFirstFrame);
+        FFirstFrame = None;
+    }
 }
 
 TPoint TopLevel::ClientOrigin() const {

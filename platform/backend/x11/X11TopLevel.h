@@ -30,6 +30,8 @@ public:
     // middle of desktop.
     void Show(bool show, const TRect& desktop);
     void SetTitle(std::string_view title);
+    // Presented while the window is not shown, the buffer becomes its background, which the
+    // server paints as the window is mapped; the first present after the map lets it go.
     void Present(const Surface& buffer, const TRect& area);
     // A new client size; a fixed-size window's minimum and maximum move with it.
     void Resize(int32_t clientWidth, int32_t clientHeight);
@@ -61,6 +63,9 @@ private:
 
     std::optional<TRect> FCenterLater;
     bool FMapped = false;
+    bool FShown = false;                 // asked to be mapped (and not withdrawn since)
+    ::Pixmap FFirstFrame = None;         // the picture to appear with, while not shown
+    int32_t FFirstFrameWidth = 0, FFirstFrameHeight = 0;
 
     XConnection& FX;
     ::Window FWindow = None;
