@@ -21,8 +21,8 @@ set(ORBEL_INTERNAL_HEADERS
   platform/backend/Backend.h platform/backend/BackendChoice.h platform/backend/ScreenScale.h
   platform/backend/headless/HeadlessBackend.h platform/core/Files.h platform/core/ProgramObjects.h
   platform/graphics/FontMatchCache.h platform/graphics/Png.h platform/graphics/TextEngine.h
-  platform/accessibility/BridgeApi.h platform/ui/AccessibilityHost.h platform/ui/PointerTracking.h
-  platform/ui/WindowSystem.h)
+  platform/accessibility/BridgeApi.h platform/ui/AccessibilityHost.h platform/ui/AccessibilityWatch.h
+  platform/ui/DBusWire.h platform/ui/PointerTracking.h platform/ui/WindowSystem.h)
 file(GLOB_RECURSE ORBEL_PUBLIC_HEADERS CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
   ${PROJECT_SOURCE_DIR}/Orbel/*.h ${PROJECT_SOURCE_DIR}/platform/*.h)
 list(FILTER ORBEL_PUBLIC_HEADERS EXCLUDE REGEX "^platform/(backend/x11|a11y)/")
