@@ -48,6 +48,7 @@ protected:
         file = dir / "form.dfm";
     }
     void TearDown() override {
+        if (window != None && viewer.Running()) Close();
         viewer.Stop();
         fs::remove_all(dir);
     }
@@ -106,10 +107,8 @@ protected:
 
     // Closes the viewer's window as a person would and checks that it ends well.
     void Close() {
-        probe->RequestClose(window);
-        const auto status = viewer.WaitExit(milliseconds(5000));
-        ASSERT_TRUE(status.has_value()) << "the viewer did not end when its window was closed";
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+        EXPECT_EQ(Probe::EndsCleanly(viewer, [&] { probe->RequestClose(window); }), "") << "closing the viewer";
+        window = None;
     }
 
     // Waits until the viewer has said `what` on standard error.
@@ -159,10 +158,7 @@ TEST_F(ViewerTest, FollowsEditsInPlaceAndByRenameAndKeepsTheLastGoodForm) {
     ExpectShows(kFourth);
     EXPECT_TRUE(viewer.Running());
 
-    probe->RequestClose(window);
-    const auto status = viewer.WaitExit(milliseconds(5000));
-    ASSERT_TRUE(status.has_value()) << "the viewer did not end when its window was closed";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    Close();
 }
 
 // Started on a missing file, and then on a broken one, it says so and waits for a good one.
