@@ -22,6 +22,8 @@ import subprocess
 import sys
 import time
 
+import xvfb_server
+
 SKIP = 77
 
 
@@ -69,18 +71,9 @@ def pump(seconds, until=None):
 
 class Xvfb:
     def __init__(self):
-        read, write = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
-                                      "-nolisten", "tcp", "-noreset"], pass_fds=(write,), stderr=subprocess.DEVNULL)
-        os.close(write)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read)
-        self.display = ":" + number.decode().strip()
+        self.proc, self.display = xvfb_server.start("-noreset")
+        if not self.display:
+            skip("Xvfb did not start")
 
     def stop(self):
         self.proc.terminate()

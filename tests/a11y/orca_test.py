@@ -30,6 +30,8 @@ import sys
 import tempfile
 import time
 
+import xvfb_server
+
 SKIP = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 TITLE = "TOrbel Example"
@@ -126,20 +128,10 @@ def outer(argv):
 
 
 def start_xvfb():
-    read, write = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            pass_fds=(write,), stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read)
-    if not number.strip():
+    proc, display = xvfb_server.start()
+    if not display:
         skip("Xvfb did not start")
-    return proc, ":" + number.decode().strip()
+    return proc, display
 
 
 # ---- the inner part: inside the session bus --------------------------------------------------
