@@ -37,5 +37,9 @@ set_target_properties(orbel_shared PROPERTIES
   VERSION ${PROJECT_VERSION}
   SOVERSION ${ORBEL_SOVERSION}
   LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
-# Every symbol the objects need is defined in the library or in the libraries it names.
-target_link_options(orbel_shared PRIVATE LINKER:--no-undefined LINKER:--as-needed)
+# Every symbol the objects need is defined in the library or in the libraries it names. Not so in
+# a sanitized build: clang puts the sanitizers' runtime into the program, not into a library.
+target_link_options(orbel_shared PRIVATE LINKER:--as-needed)
+if(NOT ORBEL_SANITIZE)
+  target_link_options(orbel_shared PRIVATE LINKER:--no-undefined)
+endif()
