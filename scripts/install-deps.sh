@@ -9,7 +9,11 @@ packages=(
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libfribidi-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfltk1.3-dev
   clang libclang-rt-dev
-  xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick openbox
+  xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick openbox wmctrl
+  libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libdecor-0-dev
+  libdecor-0-plugin-1-cairo sway grim wayland-utils
+  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-qpa-plugins qt6-wayland libgl-dev
+  libgtk-4-dev
   libsystemd-dev dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   orca speech-dispatcher espeak-ng
   doxygen lintian
