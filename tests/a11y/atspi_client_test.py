@@ -3,7 +3,8 @@
 
 Runs inside its own session bus (dbus-run-session) with a private X server: turns the
 desktop's accessibility on through org.a11y.Bus (which starts the accessibility bus and its
-registry), starts the program under test, and reads and drives it over AT-SPI.
+registry), starts the program under test, and reads and drives it over AT-SPI. Each program is
+closed as a person closes its window and must then end with status 0.
 
   atspi_client_test.py demo  PROGRAM   the demo: tree, extents, click action, Tab, relations, bus
                                        loss and a new bus
@@ -183,14 +184,18 @@ def start(program, display, extra_env=None):
     return subprocess.Popen([program], env=env, stderr=subprocess.PIPE, text=True)
 
 
-def stop(proc):
-    if proc.poll() is None:
-        proc.terminate()
+def stop(proc, display, what="the program"):
+    """Closes the program's window as a person does (its close button) and checks that the program
+    then ends with status 0; a program that does not end is killed and the check fails."""
+    check(proc.poll() is None, "%s still runs when it is closed (%s)" % (what, proc.returncode))
+    sent = xvfb_server.request_close(display, "TOrbel Example")
+    check(sent, "%s: the close request was sent" % what)
     try:
-        _, err = proc.communicate(timeout=10)
+        _, err = proc.communicate(timeout=30)
     except subprocess.TimeoutExpired:
         proc.kill()
         _, err = proc.communicate()
+    check(proc.returncode == 0, "%s: closed, it ends with status 0 (%s)" % (what, proc.returncode))
     return err
 
 
@@ -199,7 +204,7 @@ def demo_test(program, display):
     proc = start(program, display)
     app = find_app("orbel-demo")
     if not check(app is not None, "the client finds the application orbel-demo"):
-        print(stop(proc))
+        print(stop(proc, display))
         return
     check(app.getRoleName() == "application", "the root is an application")
     check(app.get_toolkit_name() == "Orbel", "the application names its toolkit")
@@ -299,8 +304,7 @@ def demo_test(program, display):
     key(display, "Tab")
     time.sleep(0.3)
     check(proc.poll() is None, "the program runs on")
-    err = stop(proc)
-    check(proc.returncode in (0, -signal.SIGTERM), "it ends normally (status %s)" % proc.returncode)
+    err = stop(proc, display)
     print("demo's standard error:", err.strip())
 
 
@@ -357,7 +361,7 @@ def probe_test(program, display):
     proc = start(program, display)
     app = find_app("orbel-a11y-probe")
     if not check(app is not None, "the client finds the probe program"):
-        print(stop(proc))
+        print(stop(proc, display))
         return
     frame = app.getChildAtIndex(0)
     box1, box2, box3, box4 = (find(frame, "OrbelBox%d" % i) for i in range(1, 5))
@@ -400,7 +404,7 @@ def probe_test(program, display):
     missing = events.wait_for([("object:state-changed:sensitive", "OrbelBox1", 1)])
     check(not missing and "sensitive" in states(box1), "enabled again")
     events.close()
-    stop(proc)
+    stop(proc, display)
 
 
 def display_test(program, display):
@@ -411,7 +415,7 @@ def display_test(program, display):
     proc = start(program, display, {"DBUS_SESSION_BUS_ADDRESS": "", "XDG_RUNTIME_DIR": "/nonexistent"})
     app = find_app("orbel-demo")
     check(app is not None and app.childCount == 1, "found through the display's AT_SPI_BUS")
-    err = stop(proc)
+    err = stop(proc, display)
     if err.strip():
         print("program's standard error:", err.strip())
 
@@ -437,7 +441,7 @@ def later_test(program, display):
     set_status(True)
     app = find_app("orbel-demo")
     check(app is not None and app.childCount == 1, "turned on, the program registers")
-    stop(proc)
+    stop(proc, display)
 
 
 def mapped(pid, part):
@@ -463,8 +467,7 @@ def nobus_test(program, display):
         key(display, "space")
         time.sleep(0.3)
         check(proc.poll() is None, "%s: the program runs and takes keys" % what)
-        err = stop(proc)
-        check(proc.returncode == -signal.SIGTERM, "%s: it ended only when told (%s)" % (what, proc.returncode))
+        err = stop(proc, display, what)
         if err.strip():
             print("%s: standard error: %s" % (what, err.strip()))
 

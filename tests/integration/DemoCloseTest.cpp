@@ -1,6 +1,7 @@
 // The demo closed as a person closes it, after what a person does first: a click, Tab, Space,
 // while the shadow popup is up or a hover fade runs; without a window manager (the close request
-// its close button sends) and under openbox (Alt+F4). Each time it ends with status 0.
+// its close button sends) and under openbox, by Alt+F4 and by the manager's own close asked for
+// from outside (as a task bar does). Each time it ends with status 0.
 #include <functional>
 
 #include "DemoFixture.h"
@@ -14,11 +15,24 @@ struct BeforeClose {
     std::function<void(class DemoCloseTest&)> act;
 };
 
-class DemoCloseTest : public DemoTest, public ::testing::WithParamInterface<std::tuple<size_t, bool>> {
+// How the window is closed.
+enum class CloseBy { Request, AltF4, ManagersClose };
+
+const char* NameOf(CloseBy how) {
+    switch (how) {
+    case CloseBy::Request: return "WithoutAWindowManager";
+    case CloseBy::AltF4: return "ByAltF4UnderOpenbox";
+    case CloseBy::ManagersClose: return "ByOpenboxsOwnClose";
+    }
+    return "";
+}
+
+class DemoCloseTest : public DemoTest, public ::testing::WithParamInterface<std::tuple<size_t, CloseBy>> {
 public:
     static const std::vector<BeforeClose>& Cases();
 
-    bool WithManager() const { return std::get<1>(GetParam()); }
+    CloseBy How() const { return std::get<1>(GetParam()); }
+    bool WithManager() const { return How() != CloseBy::Request; }
 
     void Click(BoxId id) { ClickBox(id); }
     void Tap(KeySym key) { probe->Tap(key); }
@@ -39,11 +53,18 @@ protected:
     void BeforeStart() override {
         if (!WithManager()) return;
         if (!WindowManager::Installed()) GTEST_SKIP() << "openbox is not installed";
+        if (How() == CloseBy::ManagersClose && !WindowManager::CloseToolInstalled())
+            GTEST_SKIP() << "wmctrl is not installed";
         manager = std::make_unique<WindowManager>(probe->Dpy());
         ASSERT_TRUE(manager->Running()) << "openbox did not start";
     }
     void CloseWindow() override {
         if (!WithManager()) return DemoTest::CloseWindow();
+        if (How() == CloseBy::ManagersClose) {
+            XSync(probe->Dpy(), False);
+            EXPECT_TRUE(WindowManager::AskToClose(window)) << "wmctrl could not ask openbox to close the window";
+            return;
+        }
         probe->Key(XK_Alt_L, true);
         probe->Tap(XK_F4);
         probe->Key(XK_Alt_L, false);
@@ -74,10 +95,11 @@ TEST_P(DemoCloseTest, EndsWithStatusZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoCloseTest,
-                         ::testing::Combine(::testing::Range<size_t>(0, DemoCloseTest::Cases().size()), ::testing::Values(false, true)),
+                         ::testing::Combine(::testing::Range<size_t>(0, DemoCloseTest::Cases().size()),
+                                            ::testing::Values(CloseBy::Request, CloseBy::AltF4, CloseBy::ManagersClose)),
                          [](const auto& test) {
                              return std::string(DemoCloseTest::Cases()[std::get<0>(test.param)].name) +
-                                    (std::get<1>(test.param) ? "UnderOpenbox" : "WithoutAWindowManager");
+                                    NameOf(std::get<1>(test.param));
                          });
 
 }  // namespace
