@@ -9,7 +9,6 @@
 #include "platform/graphics/TextDrawing.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/PointerTracking.h"
-#include "platform/ui/WindowSystem.h"
 
 #include <array>
 #include <vector>
