@@ -1,9 +1,11 @@
 #include "Orbel/Orbel.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Utf8.h"
 
 namespace orbel {
 
@@ -14,14 +16,11 @@ namespace {
 // The field separator, U+2022 BULLET in UTF-8.
 constexpr std::string_view kSeparator = "\xE2\x80\xA2";
 
-// Byte length of the UTF-8 character starting at text[0]; a stray byte counts as one character.
+// Byte length of the character starting at text[0]. The stored text counts its positions in
+// characters, so a character is what its lead byte announces, cut at the text's end; a byte
+// that starts no sequence is one character.
 size_t CharLength(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    size_t n = 1;
-    if (lead >= 0xF0 && lead < 0xF8) n = 4;
-    else if (lead >= 0xE0) n = lead < 0xF0 ? 3 : 1;
-    else if (lead >= 0xC0) n = 2;
-    return std::min(n, text.size());
+    return std::min(utf8::SequenceLength(static_cast<unsigned char>(text[0])), text.size());
 }
 
 void DropChar(std::string_view& text) {

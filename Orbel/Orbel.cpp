@@ -6,10 +6,9 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/ProgramObjects.h"
 #include "platform/graphics/Resample.h"
-#include "platform/graphics/Text.h"
+#include "platform/graphics/TextDrawing.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/PointerTracking.h"
-#include "platform/ui/WindowSystem.h"
 
 #include <array>
 #include <vector>

@@ -419,6 +419,8 @@ HWND CreateShadowWindow();
 
 // ---- Registration -------------------------------------------------------------------------------
 
+// Orbel, the unit's own name, differs from the library's namespace orbel only in case; it stays,
+// because the unit's registration routine is known as Orbel::Register (the box sizes above share it).
 namespace Orbel {
 // Puts TOrbel on the component palette page "Samples".
 void Register();

@@ -31,11 +31,6 @@
 //
 // Sections: helpers - the X server - programs and /proc - the session - the probe - start-up and
 // idle - animations - one session - main
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -60,7 +55,11 @@
 #include <thread>
 #include <vector>
 
+#include "support/ProgramProbe.h"
+
 namespace {
+
+using orbel_test::Probe;
 
 // ---- Helpers ------------------------------------------------------------------------------------
 
@@ -81,13 +80,9 @@ T Median(std::vector<T> values) {
 
 void Sleep(milliseconds ms) { std::this_thread::sleep_for(ms); }
 
-bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout, milliseconds step = milliseconds(1)) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        if (condition()) return true;
-        if (Clock::now() >= deadline) return false;
-        Sleep(step);
-    }
+// Polls about every millisecond, so that times measured with it are that exact.
+bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout) {
+    return orbel_test::WaitUntil(condition, timeout, milliseconds(1));
 }
 
 // ---- The X server -------------------------------------------------------------------------------
@@ -316,94 +311,23 @@ private:
 
 // ---- The probe ------------------------------------------------------------------------------------
 
-// A second connection that finds windows and reads them, and gives input with XTest.
-class Probe {
-public:
-    Probe() : FDisplay(XOpenDisplay(nullptr)) {
-        // Windows that go away while being looked at make requests fail; that is expected.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    }
-    ~Probe() {
-        if (FDisplay) XCloseDisplay(FDisplay);
-    }
-    bool Open() const { return FDisplay != nullptr; }
-    bool HasXTest() const {
-        int event = 0, error = 0, major = 0, minor = 0;
-        return XTestQueryExtension(FDisplay, &event, &error, &major, &minor);
-    }
+// The viewable top-level window of process pid, or None.
+Window WindowOf(Probe& probe, pid_t pid) {
+    for (Window w : probe.TopLevels())
+        if (probe.Viewable(w) && probe.Cardinals(w, "_NET_WM_PID") == std::vector<long>{long(pid)}) return w;
+    return None;
+}
 
-    std::vector<Window> TopLevels() {
-        Window root = None, parent = None;
-        Window* children = nullptr;
-        unsigned count = 0;
-        std::vector<Window> list;
-        if (XQueryTree(FDisplay, DefaultRootWindow(FDisplay), &root, &parent, &children, &count)) {
-            list.assign(children, children + count);
-            if (children) XFree(children);
-        }
-        return list;
-    }
+bool HasShadow(Probe& probe) {
+    for (Window w : probe.TopLevels())
+        if (probe.WmClass(w).ends_with("/ShadowClass")) return true;
+    return false;
+}
 
-    // The viewable top-level window of process pid, or None.
-    Window WindowOf(pid_t pid) {
-        for (Window w : TopLevels()) {
-            XWindowAttributes a{};
-            if (!XGetWindowAttributes(FDisplay, w, &a) || a.map_state != IsViewable) continue;
-            Atom type = None;
-            int format = 0;
-            unsigned long count = 0, remaining = 0;
-            unsigned char* data = nullptr;
-            const bool match = XGetWindowProperty(FDisplay, w, XInternAtom(FDisplay, "_NET_WM_PID", False), 0, 1, False,
-                                                  XA_CARDINAL, &type, &format, &count, &remaining, &data) == Success &&
-                               count == 1 && *reinterpret_cast<long*>(data) == pid;
-            if (data) XFree(data);
-            if (match) return w;
-        }
-        return None;
-    }
-
-    bool HasShadow() {
-        for (Window w : TopLevels()) {
-            XClassHint hint{};
-            if (!XGetClassHint(FDisplay, w, &hint)) continue;
-            const bool shadow = hint.res_class && std::string(hint.res_class) == "ShadowClass";
-            if (hint.res_name) XFree(hint.res_name);
-            if (hint.res_class) XFree(hint.res_class);
-            if (shadow) return true;
-        }
-        return false;
-    }
-
-    // The area's pixels as 0xRRGGBB, rows top first; empty when the window is gone.
-    std::vector<uint32_t> Read(Window w, int x, int y, int width, int height) {
-        std::vector<uint32_t> pixels;
-        XImage* image = XGetImage(FDisplay, w, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-        if (!image) return pixels;
-        pixels.reserve(size_t(width) * size_t(height));
-        for (int row = 0; row < height; ++row)
-            for (int col = 0; col < width; ++col) pixels.push_back(uint32_t(XGetPixel(image, col, row) & 0xFFFFFF));
-        XDestroyImage(image);
-        return pixels;
-    }
-
-    void Origin(Window w, int& x, int& y) {
-        XWindowAttributes a{};
-        XGetWindowAttributes(FDisplay, w, &a);
-        x = a.x;
-        y = a.y;
-    }
-    void MoveTo(int x, int y) {
-        XTestFakeMotionEvent(FDisplay, -1, x, y, CurrentTime);
-        XSync(FDisplay, False);
-    }
-    void Button(bool press) {
-        XTestFakeButtonEvent(FDisplay, 1, press, CurrentTime);
-        XSync(FDisplay, False);
-    }
-
-private:
-    Display* FDisplay;
-};
+// The area's pixels as 0xRRGGBB, rows top first; empty when the window is gone.
+std::vector<uint32_t> Read(Probe& probe, Window w, int x, int y, int width, int height) {
+    return probe.Read(w, x, y, width, height).pixels;
+}
 
 // ---- Start-up and idle ------------------------------------------------------------------------------
 
@@ -534,11 +458,11 @@ StartupRun MeasureStartup(Probe& probe, const Program& program, const std::strin
     auto mappedAt = start;
     const bool shown = WaitUntil([&] {
         if (window == None) {
-            if ((window = probe.WindowOf(pid)) == None) return false;
+            if ((window = WindowOf(probe, pid)) == None) return false;
             mappedAt = Clock::now();
         }
         const auto now = Clock::now();
-        Picture pixels = probe.Read(window, 0, 0, kWidth, kHeight);
+        Picture pixels = Read(probe, window, 0, 0, kWidth, kHeight);
         if (pixels.empty()) return false;
         if (!program.final.empty()) {
             shownAt = now;
@@ -565,7 +489,7 @@ StartupRun MeasureStartup(Probe& probe, const Program& program, const std::strin
         run.peakKiB = StatusField("/proc/" + std::to_string(pid) + "/status", "VmHWM");
         run.pssKiB = RollupField(pid, "Pss");
         run.memory = MemoryOf(pid);
-        if (seen) *seen = probe.Read(window, 0, 0, kWidth, kHeight);
+        if (seen) *seen = Read(probe, window, 0, 0, kWidth, kHeight);
     }
     End(pid);
     return run;
@@ -629,18 +553,18 @@ void MeasureAnimations(Probe& probe, pid_t server, const char* demoPath, const s
     const pid_t demo = Spawn(demoPath, cacheHome);
     Window window = None;
     if (!WaitUntil([&] {
-            if (window == None) window = probe.WindowOf(demo);
-            return window != None && DemoComplete(probe.Read(window, 0, 0, kWidth, kHeight));
+            if (window == None) window = WindowOf(probe, demo);
+            return window != None && DemoComplete(Read(probe, window, 0, 0, kWidth, kHeight));
         }, milliseconds(20000))) {
         std::printf("  the demo did not start\n");
         End(demo);
         return;
     }
-    int ox = 0, oy = 0;
-    probe.Origin(window, ox, oy);
+    const orbel_test::Geometry place = probe.GeometryOf(window);
+    const int ox = place.x, oy = place.y;
     // OrbelBox3 (never clicked by the fade runs): its box at (18, 49) of the client area.
     const int bx = 18, by = 49;
-    const auto box = [&] { return probe.Read(window, bx, by, 14, 14); };
+    const auto box = [&] { return Read(probe, window, bx, by, 14, 14); };
 
     // The final hover look, taken once at rest.
     probe.MoveTo(ox + bx + 7, oy + by + 7);
@@ -661,12 +585,12 @@ void MeasureAnimations(Probe& probe, pid_t server, const char* demoPath, const s
     probe.MoveTo(ox + 18 + 7, oy + 9 + 7);
     Sleep(milliseconds(400));
     for (int i = 0; i < runs; ++i) {
-        probe.Button(true);
-        probe.Button(false);
+        probe.Button(1, true);
+        probe.Button(1, false);
         const auto release = Clock::now();
         bool seen = false;
         if (WaitUntil([&] {
-                const bool now = probe.HasShadow();
+                const bool now = HasShadow(probe);
                 seen = seen || now;
                 return seen && !now;
             }, milliseconds(5000)))
@@ -677,8 +601,8 @@ void MeasureAnimations(Probe& probe, pid_t server, const char* demoPath, const s
     // starts ends before the popup; both are over well within 600 ms.
     for (int i = 0; i < runs; ++i) {
         const CpuTime demoBefore = CpuOf(demo), serverBefore = CpuOf(server);
-        probe.Button(true);
-        probe.Button(false);
+        probe.Button(1, true);
+        probe.Button(1, false);
         Sleep(milliseconds(600));
         const CpuTime demoAfter = CpuOf(demo), serverAfter = CpuOf(server);
         out.demoTicks.push_back(demoAfter.ticks - demoBefore.ticks);
@@ -707,7 +631,7 @@ bool RunSession(int rounds, bool withBus, const std::vector<const char*>& otherB
         return false;
     }
     Probe probe;
-    if (!probe.Open() || !probe.HasXTest()) {
+    if (!probe.Dpy() || !probe.HasXTest()) {
         std::fprintf(stderr, "cannot use the X server %s\n", std::getenv("DISPLAY"));
         return false;
     }

@@ -16,31 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Utf8.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Surface.h"
-#include "platform/graphics/Text.h"
+#include "platform/graphics/TextDrawing.h"
 
 using namespace orbel;
 
 namespace {
-
-void AppendUtf8(std::string& s, uint32_t cp) {
-    if (cp < 0x80) {
-        s += char(cp);
-    } else if (cp < 0x800) {
-        s += char(0xC0 | (cp >> 6));
-        s += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        s += char(0xE0 | (cp >> 12));
-        s += char(0x80 | ((cp >> 6) & 0x3F));
-        s += char(0x80 | (cp & 0x3F));
-    } else {
-        s += char(0xF0 | (cp >> 18));
-        s += char(0x80 | ((cp >> 12) & 0x3F));
-        s += char(0x80 | ((cp >> 6) & 0x3F));
-        s += char(0x80 | (cp & 0x3F));
-    }
-}
 
 // Words of a caption repeated to about bytes bytes.
 std::string Repeated(std::string_view unit, size_t bytes) {
@@ -58,7 +41,7 @@ std::string Distinct(int count) {
     std::string s;
     int n = 0;
     for (auto [first, last] : blocks)
-        for (uint32_t cp = first; cp <= last && n < count; ++cp, ++n) AppendUtf8(s, cp);
+        for (uint32_t cp = first; cp <= last && n < count; ++cp, ++n) utf8::Append(s, cp);
     return s;
 }
 

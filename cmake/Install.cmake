@@ -14,13 +14,17 @@ set(ORBEL_SUMMARY "Self-painted check box and radio button control with its smal
 # The public headers: the control's and the platform layer's. Not installed: the X11 backend's
 # (Xlib stays inside the library), the accessibility module's interface, and the layers below
 # the public API (window system, backends, text engine, font cache, PNG writer, the holder of
-# the program-wide objects, the checked opening of files), which no public header includes.
+# the program-wide objects, the checked opening of files, UTF-8), which no public header includes.
 # The header tests compile every public header, and the install test each one on its own from
 # the installed prefix.
 set(ORBEL_INTERNAL_HEADERS
   platform/backend/Backend.h platform/backend/BackendChoice.h platform/backend/ScreenScale.h
   platform/backend/headless/HeadlessBackend.h platform/core/Files.h platform/core/ProgramObjects.h
-  platform/graphics/FontMatchCache.h platform/graphics/Png.h platform/graphics/TextEngine.h
+  platform/core/Utf8.h
+  platform/graphics/FontFace.h platform/graphics/FontLibrary.h platform/graphics/FontMatchCache.h
+  platform/graphics/FontMatching.h platform/graphics/GlyphCache.h platform/graphics/LoadedFontImpl.h
+  platform/graphics/Png.h platform/graphics/TextEngine.h platform/graphics/TextRuns.h
+  platform/graphics/VisualOrder.h
   platform/accessibility/BridgeApi.h platform/ui/AccessibilityHost.h platform/ui/AccessibilityWatch.h
   platform/ui/DBusWire.h platform/ui/PointerTracking.h platform/ui/WindowSystem.h)
 file(GLOB_RECURSE ORBEL_PUBLIC_HEADERS CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}

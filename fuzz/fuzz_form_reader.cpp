@@ -12,6 +12,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormReader.h"
+#include "platform/core/FormWriter.h"
 
 using namespace orbel;
 

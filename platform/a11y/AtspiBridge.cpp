@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -372,29 +373,50 @@ int AtspiBridge::OnEmbedded(sd_bus_message* m, void* self, sd_bus_error*) {
 //
 // One table per interface, registered for every path under the prefix; Find says which objects
 // have which interface (the application has no Component, only controls with actions an Action).
-// The handlers get the bridge as their user data and the object from the path.
+// The handlers get the bridge as their user data; those about one object are wrapped in
+// OnObject or PropertyOf, which find the object from the path and answer for one that is gone.
 
 int Gone(sd_bus_error* error) {
     return sd_bus_error_set(error, SD_BUS_ERROR_UNKNOWN_OBJECT, "The object no longer exists");
 }
 
-// The object a message is for and what the program says of it now; false when it is gone.
-bool Describe(void* self, const char* path, ObjectId& id, Description& d) {
-    id = IdOfPath(path);
-    return id != kNoObject && Self(self).FProgram.Describe(id, d);
+// The object a call or property is about, with what the program says of it now.
+struct Target {
+    AtspiBridge& bridge;
+    ObjectId id = kNoObject;
+    Description d;
+};
+
+// The target of a path; nothing when the path names no object of the program's (any more).
+std::optional<Target> TargetOf(void* self, const char* path) {
+    Target t{Self(self), IdOfPath(path), {}};
+    if (t.id == kNoObject || !t.bridge.FProgram.Describe(t.id, t.d)) return std::nullopt;
+    return t;
 }
-bool Describe(void* self, sd_bus_message* m, ObjectId& id, Description& d) {
-    return Describe(self, sd_bus_message_get_path(m), id, d);
+
+// The sd-bus handler of a method about one object: the method runs for an object that exists,
+// a call about one that is gone is answered with an error.
+template <int (*Method)(sd_bus_message*, const Target&, sd_bus_error*)>
+int OnObject(sd_bus_message* m, void* self, sd_bus_error* error) {
+    const std::optional<Target> t = TargetOf(self, sd_bus_message_get_path(m));
+    return t ? Method(m, *t, error) : Gone(error);
+}
+
+// The same for a property's getter.
+template <int (*Getter)(sd_bus_message* reply, const Target&)>
+int PropertyOf(sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply, void* self,
+               sd_bus_error* error) {
+    const std::optional<Target> t = TargetOf(self, path);
+    return t ? Getter(reply, *t) : Gone(error);
 }
 
 int Find(sd_bus*, const char* path, const char* interface, void* self, void** found, sd_bus_error*) {
-    ObjectId id = kNoObject;
-    Description d;
-    if (!Describe(self, path, id, d)) return 0;
+    const std::optional<Target> t = TargetOf(self, path);
+    if (!t) return 0;
     const std::string_view iface(interface ? interface : "");
-    if (iface == kComponent && id == kApplication) return 0;
-    if (iface == kApplicationIface && id != kApplication) return 0;
-    if (iface == kAction && Self(self).FProgram.Actions(id).empty()) return 0;
+    if (iface == kComponent && t->id == kApplication) return 0;
+    if (iface == kApplicationIface && t->id != kApplication) return 0;
+    if (iface == kAction && t->bridge.FProgram.Actions(t->id).empty()) return 0;
     *found = self;
     return 1;
 }
@@ -405,10 +427,10 @@ int AtspiBridge::AppendRef(sd_bus_message* m, ObjectId id) {
 }
 
 // Replies with one reference.
-int ReplyRef(sd_bus_message* call, void* self, ObjectId id) {
+int ReplyRef(sd_bus_message* call, AtspiBridge& b, ObjectId id) {
     sd_bus_message* reply = nullptr;
     int r = sd_bus_message_new_method_return(call, &reply);
-    if (r >= 0) r = Self(self).AppendRef(reply, id);
+    if (r >= 0) r = b.AppendRef(reply, id);
     if (r >= 0) r = sd_bus_send(nullptr, reply, nullptr);
     sd_bus_message_unref(reply);
     return r;
@@ -416,34 +438,22 @@ int ReplyRef(sd_bus_message* call, void* self, ObjectId id) {
 
 // -- Accessible
 
-int PropName(sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply, void* self,
-             sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, path, id, d)) return Gone(error);
-    return sd_bus_message_append(reply, "s", d.name.c_str());
+int PropName(sd_bus_message* reply, const Target& t) {
+    return sd_bus_message_append(reply, "s", t.d.name.c_str());
 }
 
 int PropEmpty(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
     return sd_bus_message_append(reply, "s", "");
 }
 
-int PropParent(sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply, void* self,
-               sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, path, id, d)) return Gone(error);
-    AtspiBridge& b = Self(self);
-    if (id == kApplication) return sd_bus_message_append(reply, "(so)", b.FDesktopName.c_str(), b.FDesktopPath.c_str());
-    return b.AppendRef(reply, d.parent);
+int PropParent(sd_bus_message* reply, const Target& t) {
+    AtspiBridge& b = t.bridge;
+    if (t.id == kApplication) return sd_bus_message_append(reply, "(so)", b.FDesktopName.c_str(), b.FDesktopPath.c_str());
+    return b.AppendRef(reply, t.d.parent);
 }
 
-int PropChildCount(sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply, void* self,
-                   sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, path, id, d)) return Gone(error);
-    return sd_bus_message_append(reply, "i", static_cast<int32_t>(Self(self).FProgram.Children(id).size()));
+int PropChildCount(sd_bus_message* reply, const Target& t) {
+    return sd_bus_message_append(reply, "i", static_cast<int32_t>(t.bridge.FProgram.Children(t.id).size()));
 }
 
 const char* Locale() {
@@ -456,26 +466,20 @@ int PropLocale(sd_bus*, const char*, const char*, const char*, sd_bus_message* r
     return sd_bus_message_append(reply, "s", Locale());
 }
 
-int GetChildAtIndex(sd_bus_message* m, void* self, sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, m, id, d)) return Gone(error);
+int GetChildAtIndex(sd_bus_message* m, const Target& t, sd_bus_error*) {
     int32_t index = -1;
     const int r = sd_bus_message_read(m, "i", &index);
     if (r < 0) return r;
-    const std::vector<ObjectId> children = Self(self).FProgram.Children(id);
-    return ReplyRef(m, self, index >= 0 && static_cast<size_t>(index) < children.size() ? children[size_t(index)] : kNoObject);
+    const std::vector<ObjectId> children = t.bridge.FProgram.Children(t.id);
+    return ReplyRef(m, t.bridge, index >= 0 && static_cast<size_t>(index) < children.size() ? children[size_t(index)] : kNoObject);
 }
 
-int GetChildren(sd_bus_message* m, void* self, sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, m, id, d)) return Gone(error);
-    AtspiBridge& b = Self(self);
+int GetChildren(sd_bus_message* m, const Target& t, sd_bus_error*) {
+    AtspiBridge& b = t.bridge;
     sd_bus_message* reply = nullptr;
     int r = sd_bus_message_new_method_return(m, &reply);
     if (r >= 0) r = sd_bus_message_open_container(reply, 'a', "(so)");
-    for (ObjectId child : b.FProgram.Children(id))
+    for (ObjectId child : b.FProgram.Children(t.id))
         if (r >= 0) r = b.AppendRef(reply, child);
     if (r >= 0) r = sd_bus_message_close_container(reply);
     if (r >= 0) r = sd_bus_send(nullptr, reply, nullptr);
@@ -483,11 +487,8 @@ int GetChildren(sd_bus_message* m, void* self, sd_bus_error* error) {
     return r;
 }
 
-int GetIndexInParent(sd_bus_message* m, void* self, sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, m, id, d)) return Gone(error);
-    return sd_bus_reply_method_return(m, "i", d.indexInParent);
+int GetIndexInParent(sd_bus_message* m, const Target& t, sd_bus_error*) {
+    return sd_bus_reply_method_return(m, "i", t.d.indexInParent);
 }
 
 uint32_t AtspiRelation(RelationKind kind) {
@@ -498,15 +499,12 @@ uint32_t AtspiRelation(RelationKind kind) {
     return 0;
 }
 
-int GetRelationSet(sd_bus_message* m, void* self, sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, m, id, d)) return Gone(error);
-    AtspiBridge& b = Self(self);
+int GetRelationSet(sd_bus_message* m, const Target& t, sd_bus_error*) {
+    AtspiBridge& b = t.bridge;
     sd_bus_message* reply = nullptr;
     int r = sd_bus_message_new_method_return(m, &reply);
     if (r >= 0) r = sd_bus_message_open_container(reply, 'a', "(ua(so))");
-    for (const Relation& relation : b.FProgram.Relations(id)) {
+    for (const Relation& relation : b.FProgram.Relations(t.id)) {
         if (r >= 0) r = sd_bus_message_open_container(reply, 'r', "ua(so)");
         if (r >= 0) r = sd_bus_message_append(reply, "u", AtspiRelation(relation.kind));
         if (r >= 0) r = sd_bus_message_open_container(reply, 'a', "(so)");
@@ -521,50 +519,32 @@ int GetRelationSet(sd_bus_message* m, void* self, sd_bus_error* error) {
     return r;
 }
 
-int GetRole(sd_bus_message* m, void* self, sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, m, id, d)) return Gone(error);
-    return sd_bus_reply_method_return(m, "u", AtspiRole(d.role));
+int GetRole(sd_bus_message* m, const Target& t, sd_bus_error*) {
+    return sd_bus_reply_method_return(m, "u", AtspiRole(t.d.role));
 }
 
-int GetRoleName(sd_bus_message* m, void* self, sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, m, id, d)) return Gone(error);
-    return sd_bus_reply_method_return(m, "s", RoleName(d.role));
+int GetRoleName(sd_bus_message* m, const Target& t, sd_bus_error*) {
+    return sd_bus_reply_method_return(m, "s", RoleName(t.d.role));
 }
 
-int GetState(sd_bus_message* m, void* self, sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, m, id, d)) return Gone(error);
+int GetState(sd_bus_message* m, const Target& t, sd_bus_error*) {
     uint32_t words[2] = {0, 0};
     for (const StateInfo& s : kStates)
-        if (d.states & s.state) words[s.atspi / 32] |= 1u << (s.atspi % 32);
+        if (t.d.states & s.state) words[s.atspi / 32] |= 1u << (s.atspi % 32);
     return sd_bus_reply_method_return(m, "au", 2, words[0], words[1]);
 }
 
-int GetAttributes(sd_bus_message* m, void* self, sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, m, id, d)) return Gone(error);
+int GetAttributes(sd_bus_message* m, const Target&, sd_bus_error*) {
     return sd_bus_reply_method_return(m, "a{ss}", 1, "toolkit", kToolkit);
 }
 
-int GetApplication(sd_bus_message* m, void* self, sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, m, id, d)) return Gone(error);
-    return ReplyRef(m, self, kApplication);
+int GetApplication(sd_bus_message* m, const Target& t, sd_bus_error*) {
+    return ReplyRef(m, t.bridge, kApplication);
 }
 
-int GetInterfaces(sd_bus_message* m, void* self, sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, m, id, d)) return Gone(error);
-    if (id == kApplication) return sd_bus_reply_method_return(m, "as", 2, kAccessible, kApplicationIface);
-    if (!Self(self).FProgram.Actions(id).empty())
+int GetInterfaces(sd_bus_message* m, const Target& t, sd_bus_error*) {
+    if (t.id == kApplication) return sd_bus_reply_method_return(m, "as", 2, kAccessible, kApplicationIface);
+    if (!t.bridge.FProgram.Actions(t.id).empty())
         return sd_bus_reply_method_return(m, "as", 3, kAccessible, kComponent, kAction);
     return sd_bus_reply_method_return(m, "as", 2, kAccessible, kComponent);
 }
@@ -578,85 +558,65 @@ bool ReadCoords(uint32_t value, Coords& out) {
     return true;
 }
 
-int Contains(sd_bus_message* m, void* self, sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, m, id, d)) return Gone(error);
+int Contains(sd_bus_message* m, const Target& t, sd_bus_error*) {
     int32_t x = 0, y = 0;
     uint32_t type = 0;
     Coords coords{};
     int r = sd_bus_message_read(m, "iiu", &x, &y, &type);
     if (r < 0) return r;
     Box box;
-    const bool inside = ReadCoords(type, coords) && Self(self).FProgram.Extents(id, coords, box) && box.Contains(x, y);
+    const bool inside = ReadCoords(type, coords) && t.bridge.FProgram.Extents(t.id, coords, box) && box.Contains(x, y);
     return sd_bus_reply_method_return(m, "b", inside);
 }
 
 // The child at a point, in the coordinates given (relative to the parent: to this object).
-int GetAccessibleAtPoint(sd_bus_message* m, void* self, sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, m, id, d)) return Gone(error);
+int GetAccessibleAtPoint(sd_bus_message* m, const Target& t, sd_bus_error*) {
     int32_t x = 0, y = 0;
     uint32_t type = 0;
     Coords coords{};
     int r = sd_bus_message_read(m, "iiu", &x, &y, &type);
     if (r < 0) return r;
-    const ObjectId hit = ReadCoords(type, coords) ? ChildAtPoint(Self(self).FProgram, id, x, y, coords) : kNoObject;
-    return ReplyRef(m, self, hit);
+    const ObjectId hit = ReadCoords(type, coords) ? ChildAtPoint(t.bridge.FProgram, t.id, x, y, coords) : kNoObject;
+    return ReplyRef(m, t.bridge, hit);
 }
 
-int GetExtents(sd_bus_message* m, void* self, sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, m, id, d)) return Gone(error);
+int GetExtents(sd_bus_message* m, const Target& t, sd_bus_error* error) {
     uint32_t type = 0;
     Coords coords{};
     int r = sd_bus_message_read(m, "u", &type);
     if (r < 0) return r;
     if (!ReadCoords(type, coords)) return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "Unknown coordinate type");
     Box box;
-    if (!Self(self).FProgram.Extents(id, coords, box)) return Gone(error);
+    if (!t.bridge.FProgram.Extents(t.id, coords, box)) return Gone(error);
     return sd_bus_reply_method_return(m, "(iiii)", box.x, box.y, box.width, box.height);
 }
 
-int GetPosition(sd_bus_message* m, void* self, sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, m, id, d)) return Gone(error);
+int GetPosition(sd_bus_message* m, const Target& t, sd_bus_error* error) {
     uint32_t type = 0;
     Coords coords{};
     int r = sd_bus_message_read(m, "u", &type);
     if (r < 0) return r;
     if (!ReadCoords(type, coords)) return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "Unknown coordinate type");
     Box box;
-    if (!Self(self).FProgram.Extents(id, coords, box)) return Gone(error);
+    if (!t.bridge.FProgram.Extents(t.id, coords, box)) return Gone(error);
     return sd_bus_reply_method_return(m, "ii", box.x, box.y);
 }
 
-int GetSize(sd_bus_message* m, void* self, sd_bus_error* error) {
-    ObjectId id;
-    Description d;
+int GetSize(sd_bus_message* m, const Target& t, sd_bus_error* error) {
     Box box;
-    if (!Describe(self, m, id, d) || !Self(self).FProgram.Extents(id, Coords::Window, box)) return Gone(error);
+    if (!t.bridge.FProgram.Extents(t.id, Coords::Window, box)) return Gone(error);
     return sd_bus_reply_method_return(m, "ii", box.width, box.height);
 }
 
-int GetLayer(sd_bus_message* m, void* self, sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, m, id, d)) return Gone(error);
+int GetLayer(sd_bus_message* m, const Target& t, sd_bus_error*) {
     // Frames are windows (7), everything inside them widgets (3).
-    return sd_bus_reply_method_return(m, "u", d.role == Role::Frame ? 7u : 3u);
+    return sd_bus_reply_method_return(m, "u", t.d.role == Role::Frame ? 7u : 3u);
 }
 
 int GetMDIZOrder(sd_bus_message* m, void*, sd_bus_error*) { return sd_bus_reply_method_return(m, "n", int16_t(-1)); }
 
-int GrabFocus(sd_bus_message* m, void* self, sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, m, id, d)) return Gone(error);
-    return sd_bus_reply_method_return(m, "b", Self(self).FProgram.GrabFocus(id));
+int GrabFocus(sd_bus_message* m, const Target& t, sd_bus_error*) {
+    return sd_bus_reply_method_return(m, "b", t.bridge.FProgram.GrabFocus(t.id));
 }
 
 int GetAlpha(sd_bus_message* m, void*, sd_bus_error*) { return sd_bus_reply_method_return(m, "d", 1.0); }
@@ -666,42 +626,29 @@ int Refuse(sd_bus_message* m, void*, sd_bus_error*) { return sd_bus_reply_method
 
 // -- Action
 
-int PropNActions(sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply, void* self,
-                 sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, path, id, d)) return Gone(error);
-    return sd_bus_message_append(reply, "i", static_cast<int32_t>(Self(self).FProgram.Actions(id).size()));
+int PropNActions(sd_bus_message* reply, const Target& t) {
+    return sd_bus_message_append(reply, "i", static_cast<int32_t>(t.bridge.FProgram.Actions(t.id).size()));
 }
 
 // The action's name by index; empty for an index it does not have.
-int GetActionName(sd_bus_message* m, void* self, sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, m, id, d)) return Gone(error);
+int GetActionName(sd_bus_message* m, const Target& t, sd_bus_error*) {
     int32_t index = -1;
     int r = sd_bus_message_read(m, "i", &index);
     if (r < 0) return r;
-    const std::vector<std::string> actions = Self(self).FProgram.Actions(id);
+    const std::vector<std::string> actions = t.bridge.FProgram.Actions(t.id);
     const bool valid = index >= 0 && static_cast<size_t>(index) < actions.size();
     return sd_bus_reply_method_return(m, "s", valid ? actions[size_t(index)].c_str() : "");
 }
 
-int GetActionEmpty(sd_bus_message* m, void* self, sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, m, id, d)) return Gone(error);
+int GetActionEmpty(sd_bus_message* m, const Target&, sd_bus_error*) {
     return sd_bus_reply_method_return(m, "s", "");
 }
 
-int GetActions(sd_bus_message* m, void* self, sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, m, id, d)) return Gone(error);
+int GetActions(sd_bus_message* m, const Target& t, sd_bus_error*) {
     sd_bus_message* reply = nullptr;
     int r = sd_bus_message_new_method_return(m, &reply);
     if (r >= 0) r = sd_bus_message_open_container(reply, 'a', "(sss)");
-    for (const std::string& action : Self(self).FProgram.Actions(id))
+    for (const std::string& action : t.bridge.FProgram.Actions(t.id))
         if (r >= 0) r = sd_bus_message_append(reply, "(sss)", action.c_str(), "", "");
     if (r >= 0) r = sd_bus_message_close_container(reply);
     if (r >= 0) r = sd_bus_send(nullptr, reply, nullptr);
@@ -709,14 +656,11 @@ int GetActions(sd_bus_message* m, void* self, sd_bus_error* error) {
     return r;
 }
 
-int DoAction(sd_bus_message* m, void* self, sd_bus_error* error) {
-    ObjectId id;
-    Description d;
-    if (!Describe(self, m, id, d)) return Gone(error);
+int DoAction(sd_bus_message* m, const Target& t, sd_bus_error*) {
     int32_t index = -1;
     int r = sd_bus_message_read(m, "i", &index);
     if (r < 0) return r;
-    return sd_bus_reply_method_return(m, "b", Self(self).FProgram.DoAction(id, index));
+    return sd_bus_reply_method_return(m, "b", t.bridge.FProgram.DoAction(t.id, index));
 }
 
 // -- Application
@@ -753,36 +697,36 @@ constexpr uint64_t kOpen = SD_BUS_VTABLE_UNPRIVILEGED;
 
 const sd_bus_vtable kAccessibleTable[] = {
     SD_BUS_VTABLE_START(0),
-    SD_BUS_PROPERTY("Name", "s", PropName, 0, 0),
+    SD_BUS_PROPERTY("Name", "s", PropertyOf<PropName>, 0, 0),
     SD_BUS_PROPERTY("Description", "s", PropEmpty, 0, 0),
-    SD_BUS_PROPERTY("Parent", "(so)", PropParent, 0, 0),
-    SD_BUS_PROPERTY("ChildCount", "i", PropChildCount, 0, 0),
+    SD_BUS_PROPERTY("Parent", "(so)", PropertyOf<PropParent>, 0, 0),
+    SD_BUS_PROPERTY("ChildCount", "i", PropertyOf<PropChildCount>, 0, 0),
     SD_BUS_PROPERTY("Locale", "s", PropLocale, 0, 0),
     SD_BUS_PROPERTY("AccessibleId", "s", PropEmpty, 0, 0),
-    SD_BUS_METHOD("GetChildAtIndex", "i", "(so)", GetChildAtIndex, kOpen),
-    SD_BUS_METHOD("GetChildren", "", "a(so)", GetChildren, kOpen),
-    SD_BUS_METHOD("GetIndexInParent", "", "i", GetIndexInParent, kOpen),
-    SD_BUS_METHOD("GetRelationSet", "", "a(ua(so))", GetRelationSet, kOpen),
-    SD_BUS_METHOD("GetRole", "", "u", GetRole, kOpen),
-    SD_BUS_METHOD("GetRoleName", "", "s", GetRoleName, kOpen),
-    SD_BUS_METHOD("GetLocalizedRoleName", "", "s", GetRoleName, kOpen),
-    SD_BUS_METHOD("GetState", "", "au", GetState, kOpen),
-    SD_BUS_METHOD("GetAttributes", "", "a{ss}", GetAttributes, kOpen),
-    SD_BUS_METHOD("GetApplication", "", "(so)", GetApplication, kOpen),
-    SD_BUS_METHOD("GetInterfaces", "", "as", GetInterfaces, kOpen),
+    SD_BUS_METHOD("GetChildAtIndex", "i", "(so)", OnObject<GetChildAtIndex>, kOpen),
+    SD_BUS_METHOD("GetChildren", "", "a(so)", OnObject<GetChildren>, kOpen),
+    SD_BUS_METHOD("GetIndexInParent", "", "i", OnObject<GetIndexInParent>, kOpen),
+    SD_BUS_METHOD("GetRelationSet", "", "a(ua(so))", OnObject<GetRelationSet>, kOpen),
+    SD_BUS_METHOD("GetRole", "", "u", OnObject<GetRole>, kOpen),
+    SD_BUS_METHOD("GetRoleName", "", "s", OnObject<GetRoleName>, kOpen),
+    SD_BUS_METHOD("GetLocalizedRoleName", "", "s", OnObject<GetRoleName>, kOpen),
+    SD_BUS_METHOD("GetState", "", "au", OnObject<GetState>, kOpen),
+    SD_BUS_METHOD("GetAttributes", "", "a{ss}", OnObject<GetAttributes>, kOpen),
+    SD_BUS_METHOD("GetApplication", "", "(so)", OnObject<GetApplication>, kOpen),
+    SD_BUS_METHOD("GetInterfaces", "", "as", OnObject<GetInterfaces>, kOpen),
     SD_BUS_VTABLE_END,
 };
 
 const sd_bus_vtable kComponentTable[] = {
     SD_BUS_VTABLE_START(0),
-    SD_BUS_METHOD("Contains", "iiu", "b", Contains, kOpen),
-    SD_BUS_METHOD("GetAccessibleAtPoint", "iiu", "(so)", GetAccessibleAtPoint, kOpen),
-    SD_BUS_METHOD("GetExtents", "u", "(iiii)", GetExtents, kOpen),
-    SD_BUS_METHOD("GetPosition", "u", "ii", GetPosition, kOpen),
-    SD_BUS_METHOD("GetSize", "", "ii", GetSize, kOpen),
-    SD_BUS_METHOD("GetLayer", "", "u", GetLayer, kOpen),
+    SD_BUS_METHOD("Contains", "iiu", "b", OnObject<Contains>, kOpen),
+    SD_BUS_METHOD("GetAccessibleAtPoint", "iiu", "(so)", OnObject<GetAccessibleAtPoint>, kOpen),
+    SD_BUS_METHOD("GetExtents", "u", "(iiii)", OnObject<GetExtents>, kOpen),
+    SD_BUS_METHOD("GetPosition", "u", "ii", OnObject<GetPosition>, kOpen),
+    SD_BUS_METHOD("GetSize", "", "ii", OnObject<GetSize>, kOpen),
+    SD_BUS_METHOD("GetLayer", "", "u", OnObject<GetLayer>, kOpen),
     SD_BUS_METHOD("GetMDIZOrder", "", "n", GetMDIZOrder, kOpen),
-    SD_BUS_METHOD("GrabFocus", "", "b", GrabFocus, kOpen),
+    SD_BUS_METHOD("GrabFocus", "", "b", OnObject<GrabFocus>, kOpen),
     SD_BUS_METHOD("GetAlpha", "", "d", GetAlpha, kOpen),
     SD_BUS_METHOD("SetExtents", "iiiiu", "b", Refuse, kOpen),
     SD_BUS_METHOD("SetPosition", "iiu", "b", Refuse, kOpen),
@@ -794,13 +738,13 @@ const sd_bus_vtable kComponentTable[] = {
 
 const sd_bus_vtable kActionTable[] = {
     SD_BUS_VTABLE_START(0),
-    SD_BUS_PROPERTY("NActions", "i", PropNActions, 0, 0),
-    SD_BUS_METHOD("GetDescription", "i", "s", GetActionEmpty, kOpen),
-    SD_BUS_METHOD("GetName", "i", "s", GetActionName, kOpen),
-    SD_BUS_METHOD("GetLocalizedName", "i", "s", GetActionName, kOpen),
-    SD_BUS_METHOD("GetKeyBinding", "i", "s", GetActionEmpty, kOpen),
-    SD_BUS_METHOD("GetActions", "", "a(sss)", GetActions, kOpen),
-    SD_BUS_METHOD("DoAction", "i", "b", DoAction, kOpen),
+    SD_BUS_PROPERTY("NActions", "i", PropertyOf<PropNActions>, 0, 0),
+    SD_BUS_METHOD("GetDescription", "i", "s", OnObject<GetActionEmpty>, kOpen),
+    SD_BUS_METHOD("GetName", "i", "s", OnObject<GetActionName>, kOpen),
+    SD_BUS_METHOD("GetLocalizedName", "i", "s", OnObject<GetActionName>, kOpen),
+    SD_BUS_METHOD("GetKeyBinding", "i", "s", OnObject<GetActionEmpty>, kOpen),
+    SD_BUS_METHOD("GetActions", "", "a(sss)", OnObject<GetActions>, kOpen),
+    SD_BUS_METHOD("DoAction", "i", "b", OnObject<DoAction>, kOpen),
     SD_BUS_VTABLE_END,
 };
 

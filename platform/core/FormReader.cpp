@@ -28,6 +28,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Properties.h"
 #include "platform/core/Resources.h"
+#include "platform/core/Utf8.h"
 
 namespace orbel {
 
@@ -110,51 +111,6 @@ int HexDigit(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    auto byte = [&](uint32_t b) { out += static_cast<char>(static_cast<unsigned char>(b)); };
-    if (cp < 0x80) {
-        byte(cp);
-    } else if (cp < 0x800) {
-        byte(0xC0 | (cp >> 6));
-        byte(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        byte(0xE0 | (cp >> 12));
-        byte(0x80 | ((cp >> 6) & 0x3F));
-        byte(0x80 | (cp & 0x3F));
-    } else {
-        byte(0xF0 | (cp >> 18));
-        byte(0x80 | ((cp >> 12) & 0x3F));
-        byte(0x80 | ((cp >> 6) & 0x3F));
-        byte(0x80 | (cp & 0x3F));
-    }
-}
-
-// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, <= U+10FFFF.
-bool IsValidUtf8(std::string_view s) {
-    static constexpr uint32_t kMinForLength[] = {0, 0x80, 0x800, 0x10000};
-    size_t i = 0;
-    while (i < s.size()) {
-        auto lead = static_cast<unsigned char>(s[i]);
-        size_t extra = 0;
-        if (lead >= 0x80) {
-            if ((lead & 0xE0) == 0xC0) extra = 1;
-            else if ((lead & 0xF0) == 0xE0) extra = 2;
-            else if ((lead & 0xF8) == 0xF0) extra = 3;
-            else return false;
-        }
-        if (s.size() - i <= extra) return false;
-        uint32_t cp = extra == 0 ? lead : lead & (0x3Fu >> extra);
-        for (size_t k = 1; k <= extra; ++k) {
-            auto c = static_cast<unsigned char>(s[i + k]);
-            if ((c & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (c & 0x3Fu);
-        }
-        if (cp < kMinForLength[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += extra + 1;
-    }
-    return true;
 }
 
 // Splits the text into tokens on demand. A lexical fault becomes an Error token, reported by the
@@ -260,7 +216,7 @@ private:
                 break;
             }
         }
-        if (!IsValidUtf8(t.text)) return Make(Tok::Error, "string is not valid UTF-8");
+        if (!utf8::IsValid(t.text)) return Make(Tok::Error, "string is not valid UTF-8");
         return t;
     }
 
@@ -294,7 +250,7 @@ private:
         }
         if (digits == 0) return "character code expected after '#'";
         if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return "invalid character code";
-        AppendUtf8(out, static_cast<uint32_t>(cp));
+        utf8::Append(out, static_cast<uint32_t>(cp));
         return {};
     }
 

@@ -66,10 +66,5 @@ void ReadInheritedComponent(std::string_view resourceName, TComponent* root);
 TComponent* ReadComponentFile(const std::string& path, TComponent* owner, const plat::ClassInfo* rootClass = nullptr,
                               ReadMode mode = ReadMode::Exact);
 
-// Writes the root and the components it owns, each nested under the object its
-// GetParentComponent names (under the root when none), with the values that differ from their
-// declared defaults, in publication order. Reading the text back gives the same values.
-std::string WriteComponentText(TComponent* root);
-
 }  // namespace orbel
 ORBEL_API_END

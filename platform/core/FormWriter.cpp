@@ -1,5 +1,7 @@
 // The form-description writer: the root, then the components it owns nested by their parent
 // components, each with the published values that differ from their declared defaults.
+#include "platform/core/FormWriter.h"
+
 #include <string>
 #include <vector>
 

@@ -1,5 +1,4 @@
-// Sections: stamps; the file's text (writing, reading); the file; the cache; what fontconfig
-// depends on.
+// Sections: stamps; the file's text (writing, reading); the file; the cache.
 //
 // The text, one record a line, fields separated by single spaces, each field percent-encoded
 // (every byte outside '!'..'~', and '%', as %XX):
@@ -135,19 +134,6 @@ std::vector<std::string_view> Split(std::string_view line) {
     return fields;
 }
 
-// An absolute path without empty, "." or ".." parts.
-bool PlainAbsolute(std::string_view path) {
-    if (path.size() < 2 || path.front() != '/' || path.back() == '/') return false;
-    size_t start = 1;
-    while (start <= path.size()) {
-        const size_t slash = std::min(path.find('/', start), path.size());
-        const std::string_view part = path.substr(start, slash - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        start = slash + 1;
-    }
-    return true;
-}
-
 bool Inside(std::string_view path, std::string_view dir) {
     return path.size() > dir.size() + 1 && path.compare(0, dir.size(), dir) == 0 && path[dir.size()] == '/';
 }
@@ -203,6 +189,18 @@ std::optional<std::pair<std::string, CachedMatch>> ParseMatch(const std::vector<
 }
 
 }  // namespace
+
+bool PlainAbsolute(std::string_view path) {
+    if (path.size() < 2 || path.front() != '/' || path.back() == '/') return false;
+    size_t start = 1;
+    while (start <= path.size()) {
+        const size_t slash = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, slash - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = slash + 1;
+    }
+    return true;
+}
 
 std::string SerializeFontMatches(const FontMatchData& data) {
     std::string out(kMagic);
@@ -463,41 +461,6 @@ void FontMatchCache::Add(std::string key, CachedMatch match, const std::vector<F
     FData.Stamps = std::move(stamps);
     FData.Matches.emplace_back(std::move(key), std::move(match));
     WriteFontMatchFile(FPath, FData);
-}
-
-// ---- what fontconfig depends on ----------------------------------------------------------------
-
-std::vector<FileStamp> FontconfigDependencies(FcConfig* config) {
-    std::vector<FileStamp> stamps;
-    std::set<std::string> seen;
-    const auto add = [&](FileStamp::Role role, const std::string& path) {
-        if (PlainAbsolute(path) && seen.insert(path).second) stamps.push_back(FileStamp::Of(role, path));
-    };
-    const auto each = [&](FcStrList* list, FileStamp::Role role) {
-        if (!list) return;
-        while (FcChar8* s = FcStrListNext(list)) add(role, reinterpret_cast<const char*>(s));
-        FcStrListDone(list);
-    };
-    // The files it read and the folders they came from (a file added to a folder changes it).
-    each(FcConfigGetConfigFiles(config), FileStamp::Role::Config);
-    each(FcConfigGetConfigDirs(config), FileStamp::Role::Config);
-    // The places a user adds configuration, which fontconfig skips silently while they are absent.
-    const char* home = std::getenv("HOME");
-    const char* xdgConfig = std::getenv("XDG_CONFIG_HOME");
-    std::string configHome = xdgConfig && xdgConfig[0] == '/' ? xdgConfig : "";
-    if (configHome.empty() && home && home[0] == '/') configHome = std::string(home) + "/.config";
-    if (!configHome.empty()) {
-        add(FileStamp::Role::Config, configHome + "/fontconfig/fonts.conf");
-        add(FileStamp::Role::Config, configHome + "/fontconfig/conf.d");
-    }
-    if (home && home[0] == '/') {
-        add(FileStamp::Role::Config, std::string(home) + "/.fonts.conf");
-        add(FileStamp::Role::Config, std::string(home) + "/.fonts.conf.d");
-    }
-    add(FileStamp::Role::Config, "/etc/fonts/local.conf");
-    // Every font folder, present or not: adding or removing a font changes its folder.
-    each(FcConfigGetFontDirs(config), FileStamp::Role::FontDir);
-    return stamps;
 }
 
 }  // namespace plat::text

@@ -18,8 +18,6 @@
 #include <utility>
 #include <vector>
 
-struct _FcConfig;  // fontconfig's configuration
-
 namespace orbel {
 
 namespace plat::text {
@@ -69,9 +67,8 @@ std::string SerializeFontMatches(const FontMatchData& data);
 // inconsistent or fails its checksum.
 std::optional<FontMatchData> ParseFontMatches(std::string_view text);
 
-// Stamps of what a fontconfig configuration was read from: its files and folders, the places
-// where a user adds configuration, and every font folder.
-std::vector<FileStamp> FontconfigDependencies(_FcConfig* config);
+// An absolute path without empty, "." or ".." parts: the only kind the cache records.
+bool PlainAbsolute(std::string_view path);
 
 // The environment variables that change what fontconfig reads or matches, with their values now.
 std::vector<std::pair<std::string, std::string>> FontconfigEnvironment();
@@ -94,7 +91,7 @@ public:
 
     const CachedMatch* Find(std::string_view key) const;
     // Adds a match made by fontconfig and writes the cache. dependencies are the stamps of the
-    // configuration and font folders the match came from (see FontconfigDependencies).
+    // configuration and font folders the match came from (see Library::Dependencies).
     void Add(std::string key, CachedMatch match, const std::vector<FileStamp>& dependencies);
     bool Loaded() const { return FLoaded; }
 

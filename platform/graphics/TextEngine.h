@@ -6,10 +6,19 @@
 // font of fontconfig's sorted list that has them, looked up only when such a character turns
 // up. Caches keep repeated drawing cheap, each of them bounded:
 //   font attributes -> font                              (TextEngine)
-//   font + line     -> laid-out line                     (Font)
-//   font + character -> fallback face                    (Font)
+//   font + line     -> laid-out line                     (LoadedFont)
+//   font + character -> fallback face                    (LoadedFont)
 //   face + glyph + sub-pixel phase -> coverage bitmap   (Library, least recently used first out)
 // Everything is freed when the engine is destroyed at program exit.
+//
+// Where each part lives:
+//   TextEngine.cpp      the engine and its fonts          FontLibrary.*    what every font shares
+//   FontMatching.*      attributes to a font file         FontMatchCache.* matches kept between runs
+//   FontFace.*          one font file at a size, glyphs   GlyphCache.*     rasterised glyphs
+//   LoadedFont.cpp      a font, its metrics and caches    LoadedFontImpl.h its inside
+//   FontFallback.cpp    the face of each character        TextRuns.*       scripts and directions
+//   LineShaping.cpp     laying out a line                 VisualOrder.*    runs in visual order
+//   LongLines.cpp       lines too long to lay out whole   TextDrawing.*    DrawTextA and measuring
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -52,7 +61,7 @@ struct PlacedGlyph {
 };
 
 // A line laid out in visual order. For a line too long to lay out whole, Glyphs covers only the
-// part asked for and Advance reaches to that part's end (Font::Measure gives the whole width).
+// part asked for and Advance reaches to that part's end (LoadedFont::Measure gives the whole width).
 struct LineLayout {
     std::vector<PlacedGlyph> Glyphs;
     int64_t Advance = 0;  // 1/64 pixel
@@ -77,14 +86,16 @@ struct GlyphImage {
 // only around the part that can be seen; shorter ones are laid out whole.
 inline constexpr size_t kMaxExactLineBytes = 16 * 1024;
 
-class Font {
+// A font loaded for drawing: the face its attributes match at their pixel size, fallback
+// faces for characters that face lacks, laid-out lines and their glyphs.
+class LoadedFont {
 public:
     // Matches and opens the font; a font without a usable face shapes nothing but keeps
     // estimated metrics, so layout still works.
-    Font(Library& lib, const TFontSpec& font);
-    ~Font();
-    Font(const Font&) = delete;
-    Font& operator=(const Font&) = delete;
+    LoadedFont(Library& lib, const TFontSpec& font);
+    ~LoadedFont();
+    LoadedFont(const LoadedFont&) = delete;
+    LoadedFont& operator=(const LoadedFont&) = delete;
 
     const LineMetrics& Metrics() const { return FMetrics; }
     const std::string& File() const { return FFile; }
@@ -113,14 +124,14 @@ private:
     int32_t FEm = 0;
 };
 
-// The process-wide engine. Callers hold Lock() while they use a Font or what it returned.
+// The process-wide engine. Callers hold Lock() while they use a LoadedFont or what it returned.
 class TextEngine {
 public:
     static TextEngine& Instance();
     ~TextEngine();
 
     std::unique_lock<std::mutex> Lock() { return std::unique_lock(FMutex); }
-    Font& FontFor(const TFontSpec& font);
+    LoadedFont& FontFor(const TFontSpec& font);
 
 private:
     TextEngine();
@@ -130,9 +141,9 @@ private:
 
     std::mutex FMutex;
     std::unique_ptr<Library> FLibrary;
-    std::unordered_map<TFontSpec, std::unique_ptr<Font>, SpecHash> FFonts;
+    std::unordered_map<TFontSpec, std::unique_ptr<LoadedFont>, SpecHash> FFonts;
     const TFontSpec* FLastSpec = nullptr;  // key of the last font found, for the common repeat
-    Font* FLastFont = nullptr;
+    LoadedFont* FLastFont = nullptr;
 };
 
 // What a line becomes, for tests and tools: each glyph in visual order with the file of its face.

@@ -30,10 +30,6 @@ inline constexpr TMouseButton mbMiddle = plat::MouseButton::Middle;
 enum TControlStyleFlag : uint32_t {
     csAcceptsControls = 1u << 0,
     csCaptureMouse = 1u << 1,
-    csClickEvents = 1u << 2,
-    csSetCaption = 1u << 3,
-    csDoubleClicks = 1u << 4,
-    csOpaque = 1u << 5,
 };
 using TControlStyle = uint32_t;
 
@@ -219,7 +215,7 @@ public:
     bool IsShowHintStored() const { return !FParentShowHint; }
     bool IsBiDiModeStored() const { return !FParentBiDiMode; }
 
-    TControlStyle ControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
+    TControlStyle ControlStyle = csCaptureMouse;
 
     LRESULT Perform(uint32_t Msg, WPARAM WParam = 0, LPARAM LParam = 0);
     virtual void WndProc(TMessage& Message);

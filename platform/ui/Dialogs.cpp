@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Utf8.h"
 #include "platform/graphics/Resample.h"
-#include "platform/graphics/Text.h"
+#include "platform/graphics/TextDrawing.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
 
@@ -47,17 +48,9 @@ void SetDialogFont(TFont& font) {
     font.SetColor(kTextColor);
 }
 
-// The byte length of the UTF-8 sequence that starts with lead.
-size_t SequenceLength(unsigned char lead) {
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-
 // The longest start of word, at least one code point, that fits maxWidth.
 size_t FittingPrefix(const TFontSpec& font, std::string_view word, int32_t maxWidth) {
-    const auto length = [&](size_t at) { return SequenceLength(static_cast<unsigned char>(word[at])); };
+    const auto length = [&](size_t at) { return utf8::SequenceLength(static_cast<unsigned char>(word[at])); };
     size_t cut = std::min(length(0), word.size());
     for (size_t next = cut; next < word.size();) {
         next = std::min(next + length(next), word.size());

@@ -9,7 +9,7 @@
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Resample.h"
-#include "platform/graphics/Text.h"
+#include "platform/graphics/TextDrawing.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/WindowSystem.h"
 

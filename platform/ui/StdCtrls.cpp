@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/graphics/Resample.h"
-#include "platform/graphics/Text.h"
+#include "platform/graphics/TextDrawing.h"
 
 namespace orbel {
 

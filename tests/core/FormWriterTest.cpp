@@ -8,6 +8,7 @@
 #include "TestClasses.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormReader.h"
+#include "platform/core/FormWriter.h"
 
 using namespace orbel;
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "ProgramProbe.h"
+#include "ProbedXvfbTest.h"
 
 #include <X11/keysym.h>
 

@@ -9,7 +9,7 @@
 
 #include <X11/keysym.h>
 
-#include "ProgramProbe.h"
+#include "ProbedXvfbTest.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Forms.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "ProgramProbe.h"
+#include "ProbedXvfbTest.h"
 
 namespace orbel_test {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "CursorImage.h"
-#include "ProgramProbe.h"
+#include "ProbedXvfbTest.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PointerTracking.h"
 #include "support/FilledControl.h"

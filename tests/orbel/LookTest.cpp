@@ -10,6 +10,7 @@
 #include "app/Unit1.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/FormReader.h"
+#include "platform/core/FormWriter.h"
 
 using namespace orbel_test;
 

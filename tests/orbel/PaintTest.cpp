@@ -17,7 +17,7 @@
 #include "PaintFixture.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Resources.h"
-#include "platform/graphics/Text.h"
+#include "platform/graphics/TextDrawing.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
 #include "support/HeadlessApp.h"

@@ -11,6 +11,7 @@
 #include "app/Unit1.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/FormReader.h"
+#include "platform/core/FormWriter.h"
 #include "support/HeadlessApp.h"
 
 using namespace orbel;

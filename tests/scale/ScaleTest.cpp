@@ -11,6 +11,7 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormReader.h"
+#include "platform/core/FormWriter.h"
 #include "platform/graphics/Resample.h"
 #include "support/HeadlessApp.h"
 

@@ -8,7 +8,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Surface.h"
-#include "platform/graphics/Text.h"
+#include "platform/graphics/TextDrawing.h"
 
 using namespace orbel;
 

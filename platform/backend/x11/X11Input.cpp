@@ -2,6 +2,8 @@
 
 #include <X11/keysym.h>
 
+#include "platform/core/Utf8.h"
+
 namespace orbel {
 
 namespace plat::x11 {
@@ -63,20 +65,6 @@ uint32_t ModifierBitOf(uint16_t key) {
     }
 }
 
-// Encodes a code point as UTF-8 into out (room for 4 bytes and the end).
-void AppendUtf8(uint32_t cp, char* out) {
-    if (cp < 0x80) {
-        out[0] = char(cp);
-    } else if (cp < 0x800) {
-        out[0] = char(0xC0 | (cp >> 6)), out[1] = char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out[0] = char(0xE0 | (cp >> 12)), out[1] = char(0x80 | ((cp >> 6) & 0x3F)), out[2] = char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x110000) {
-        out[0] = char(0xF0 | (cp >> 18)), out[1] = char(0x80 | ((cp >> 12) & 0x3F));
-        out[2] = char(0x80 | ((cp >> 6) & 0x3F)), out[3] = char(0x80 | (cp & 0x3F));
-    }
-}
-
 }  // namespace
 
 // The printable character a keysym stands for, 0 for keys that type nothing (Tab, Return and
@@ -111,7 +99,7 @@ NativeKey InputTranslator::NativeKeyOf(const XKeyEvent& key) const {
     out.code = key.keycode;
     out.state = key.state;
     out.time = uint32_t(key.time);
-    if (const uint32_t cp = CodePointOf(sym)) AppendUtf8(cp, out.text);
+    if (const uint32_t cp = CodePointOf(sym)) utf8::Encode(cp, out.text);
     return out;
 }
 

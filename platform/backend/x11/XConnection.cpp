@@ -1,6 +1,7 @@
 #include "platform/backend/x11/XConnection.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Utf8.h"
 
 #include <bit>
 #include <cstdio>
@@ -37,26 +38,6 @@ std::optional<Visual*> MatchVisual(Display* display, int screen, int depth) {
     if (!XMatchVisualInfo(display, screen, depth, TrueColor, &info) || !HasPixelLayout(info.visual))
         return std::nullopt;
     return info.visual;
-}
-
-// UTF-8 to ISO 8859-1 (the STRING encoding), or nothing when a code point does not fit or the
-// text is not valid UTF-8.
-std::optional<std::string> Utf8ToLatin1(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        if (lead < 0x80) {
-            out += char(lead);
-            continue;
-        }
-        // Code points 0x80..0xFF are the two-byte sequences with lead byte 0xC2 or 0xC3.
-        if ((lead != 0xC2 && lead != 0xC3) || i + 1 >= utf8.size()) return std::nullopt;
-        const auto next = static_cast<unsigned char>(utf8[++i]);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        out += char(((lead & 0x03) << 6) | (next & 0x3F));
-    }
-    return out;
 }
 
 }  // namespace
@@ -235,7 +216,7 @@ void XConnection::SetUtf8(::Window w, Atom property, std::string_view text) {
 // STRING (ISO 8859-1) when the title fits, else UTF8_STRING, which Xlib's text property
 // functions and window managers read as well.
 void XConnection::SetWmName(::Window w, std::string_view utf8) {
-    const std::optional<std::string> latin1 = Utf8ToLatin1(utf8);
+    const std::optional<std::string> latin1 = utf8::ToLatin1(utf8);
     const std::string_view text = latin1 ? std::string_view(*latin1) : utf8;
     XChangeProperty(FDisplay, w, XA_WM_NAME, latin1 ? XA_STRING : FAtoms.Utf8String, 8,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),

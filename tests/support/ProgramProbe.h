@@ -1,11 +1,10 @@
 #pragma once
-// What the tests of whole programs under Xvfb share: a child process, ended by its PID, and a
-// probe connection that finds the program's windows, reads their properties and pixels, and
-// gives input with XTest the way the user would. Google Test comes before the X headers (X.h
-// defines None); a file that also includes the layer's headers includes
+// What the programs that watch a whole program under Xvfb share (the integration tests and the
+// start-up benchmark): a child process, ended by its PID, and a probe connection that finds the
+// program's windows, reads their properties and pixels, and gives input with XTest the way the
+// user would. Needs no test framework. A file that also includes Google Test includes it before
+// this one (X.h defines None); one that includes the layer's headers includes
 // platform/backend/x11/XHeaders.h before this one.
-#include <gtest/gtest.h>
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -24,8 +23,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "support/XvfbServer.h"
 
 namespace orbel_test {
 
@@ -141,6 +138,10 @@ public:
     Probe& operator=(const Probe&) = delete;
 
     Display* Dpy() const { return FDisplay; }
+    bool HasXTest() const {
+        int event = 0, error = 0, major = 0, minor = 0;
+        return FDisplay && XTestQueryExtension(FDisplay, &event, &error, &major, &minor);
+    }
     Window Root() const { return DefaultRootWindow(FDisplay); }
     int RootWidth() const { return DisplayWidth(FDisplay, DefaultScreen(FDisplay)); }
     int RootHeight() const { return DisplayHeight(FDisplay, DefaultScreen(FDisplay)); }
@@ -346,21 +347,6 @@ private:
     }
 
     Display* FDisplay;
-};
-
-// An Xvfb test that looks at the screen through a probe of its own, with the pointer parked in
-// the screen's corner, away from where windows open.
-class ProbedXvfbTest : public XvfbTest {
-protected:
-    void SetUp() override {
-        XvfbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        probe = std::make_unique<Probe>();
-        ASSERT_NE(probe->Dpy(), nullptr);
-        probe->MoveTo(0, 0);
-    }
-
-    std::unique_ptr<Probe> probe;
 };
 
 }  // namespace orbel_test

@@ -1,6 +1,6 @@
 // Sections: preparing a line (control characters, prefixes); painting onto the surface;
 // placing lines; DrawTextA; measuring.
-#include "platform/graphics/Text.h"
+#include "platform/graphics/TextDrawing.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +11,7 @@
 
 namespace orbel {
 
-using plat::text::Font;
+using plat::text::LoadedFont;
 using plat::text::GlyphImage;
 using plat::text::LineLayout;
 using plat::text::LineMetrics;
@@ -141,7 +141,7 @@ std::pair<int64_t, int64_t> ClusterSpan(const LineLayout& line, uint32_t offset)
 
 // Paints one laid-out line with its cell's top-left corner at (x, top), surface coordinates.
 // Only glyphs whose advance, widened by an em for ink beyond it, meets the clip are rasterised.
-void PaintLine(Paint& p, Font& font, const DisplayLine& line, const LineLayout& layout, int64_t x, int32_t top) {
+void PaintLine(Paint& p, LoadedFont& font, const DisplayLine& line, const LineLayout& layout, int64_t x, int32_t top) {
     const LineMetrics& m = font.Metrics();
     const int32_t right = Narrow(x + layout.Width());
     if (p.Opaque) FillSpan(p, {Narrow(x), top, right, top + m.Height}, p.Back);
@@ -188,7 +188,7 @@ int CountLines(std::string_view text, bool single) {
     return n;
 }
 
-void CalcRect(Font& font, std::string_view text, TRect* rect, UINT format) {
+void CalcRect(LoadedFont& font, std::string_view text, TRect* rect, UINT format) {
     int32_t width = 0;
     int lines = 0;
     DisplayLine line;
@@ -215,7 +215,7 @@ int DrawTextA(HDC dc, const char* text, int len, TRect* rect, UINT format) {
 
     TextEngine& engine = TextEngine::Instance();
     auto lock = engine.Lock();
-    Font& font = engine.FontFor(dc->Font);
+    LoadedFont& font = engine.FontFor(dc->Font);
     const int32_t lineHeight = font.Metrics().Height;
     const bool single = format & DT_SINGLELINE;
     if (format & DT_CALCRECT) {
@@ -268,7 +268,7 @@ FontMetrics GetFontMetrics(HDC dc) { return dc ? GetFontMetrics(dc->Font) : Font
 TextExtent GetTextExtent(const TFontSpec& font, std::string_view text) {
     TextEngine& engine = TextEngine::Instance();
     auto lock = engine.Lock();
-    Font& f = engine.FontFor(font);
+    LoadedFont& f = engine.FontFor(font);
     DisplayLine line;
     PrepareLine(text, false, line);
     return {plat::text::PixelWidth(f.Measure(line.Text)), f.Metrics().Height};
