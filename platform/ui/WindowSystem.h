@@ -84,12 +84,12 @@ public:
         std::erase_if(FHandlers, [id](const Handler& h) { return h.id == id; });
     }
     void Run() {
-        // Handlers are kept in the order of their ids; each step takes the first one after the
+        // Handlers are kept in the order of their ids; each step looks up the first one after the
         // one that ran last, so removals during a call skip nothing and repeat nothing.
         const Id last = FLastId;
         for (Id after = 0;;) {
-            const auto next =
-                std::find_if(FHandlers.begin(), FHandlers.end(), [after](const Handler& h) { return h.id > after; });
+            const auto next = std::upper_bound(FHandlers.begin(), FHandlers.end(), after,
+                                               [](Id id, const Handler& h) { return id < h.id; });
             if (next == FHandlers.end() || next->id > last) return;
             after = next->id;
             const auto call = next->call;  // held for the call: the handler may remove itself
