@@ -107,6 +107,8 @@ public:
             std::cerr << "orbel-view: " << message << std::endl;
             return false;
         }
+        // Closing the window (which hides the form) ends the viewer.
+        form->OnClose = [this](TObject*) { FClosed = true; };
         // The new window goes up before the old one goes, so the screen is never empty.
         form->Show();
         FForm = std::move(form);
@@ -127,9 +129,6 @@ public:
     void Dispatch() override { Changed(); }
 
     bool Closed() const { return FClosed; }
-    void WindowClosed(HWND top) {
-        if (FForm && FForm->HandleAllocated() && FForm->Handle() == top) FClosed = true;
-    }
 
 private:
     static constexpr uint32_t kFolderEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
@@ -260,7 +259,7 @@ int main(int argc, char** argv) {
         Application->Initialize();
         RegisterClasses<TForm, TGroupBox, TOrbel>();
         Viewer viewer(argv[1]);
-        const bool interactive = plat::WS().GetBackend().Interactive();
+        const bool interactive = plat::WS().Interactive();
         // The watch starts before the first read, so that a save made meanwhile is not missed.
         if (interactive) viewer.Follow();
         const bool good = viewer.Load();
@@ -268,7 +267,6 @@ int main(int argc, char** argv) {
             Application->ProcessMessages();
             return good ? 0 : 1;
         }
-        plat::WS().OnCloseRequest = [&viewer](HWND top) { viewer.WindowClosed(top); };
         while (!viewer.Closed()) Application->HandleMessage();
     } catch (const std::exception& e) {
         std::cerr << "orbel-view: " << e.what() << std::endl;

@@ -523,7 +523,7 @@ void StartBridge(const BridgeOptions& options, bool loud) {
 }  // namespace
 
 void StartWhenWanted() {
-    if (TheHost() || TheWatch() || !HasWindowSystem() || !WS().GetBackend().Interactive()) return;
+    if (TheHost() || TheWatch() || !HasWindowSystem() || !WS().Interactive()) return;
     const char* wanted = std::getenv("ORBEL_ACCESSIBILITY");
     if (wanted && std::string_view(wanted) == "0") return;
     BridgeOptions options;
@@ -532,10 +532,10 @@ void StartWhenWanted() {
     // Without a session bus the desktop may have published the accessibility bus on the display;
     // with neither, nothing uses assistive technology and nothing is loaded.
     if (!SessionBusReachable()) {
-        options.busAddress = WS().GetBackend().AccessibilityBusAddress();
+        options.busAddress = WS().AccessibilityBusAddress();
         if (options.busAddress.empty() && !options.force) return;
     } else if (options.force) {
-        options.busAddress = WS().GetBackend().AccessibilityBusAddress();
+        options.busAddress = WS().AccessibilityBusAddress();
     } else {
         // With a session bus, a watch of our own waits for the desktop to turn accessibility on
         // and the module is loaded only then.

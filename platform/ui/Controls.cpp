@@ -616,7 +616,7 @@ TCustomForm* GetParentForm(const TControl* control) {
 }
 
 TWinControl* FindControl(HWND window) {
-    return IsWindow(window) ? dynamic_cast<TWinControl*>(window->owner) : nullptr;
+    return IsWindow(window) ? dynamic_cast<TWinControl*>(WS().OwnerOf(window)) : nullptr;
 }
 
 // ---- Published properties ---------------------------------------------------------------------

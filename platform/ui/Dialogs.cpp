@@ -254,7 +254,7 @@ private:
 // Whether a window system shows windows to a person: none after a failed start, nothing to
 // see on the headless one.
 bool CanShowWindows() {
-    return plat::HasWindowSystem() && WS().GetBackend().Interactive();
+    return plat::HasWindowSystem() && WS().Interactive();
 }
 
 }  // namespace
@@ -267,29 +267,19 @@ void ShowMessageBox(const std::string& title, const std::string& text) {
     const HWND previousFocus = ws.Focus();
     auto form = std::make_unique<TMessageForm>(title, text);
     form->Open();
-    const HWND box = form->Handle();
-
-    // While the box is up, the other windows take no presses and cannot be closed.
-    const auto previousClose = ws.OnCloseRequest;
-    const HWND previousModal = ws.ModalWindow();
-    ws.OnCloseRequest = [&form, box](HWND top) {
-        if (top == box) form->Close();
-    };
-    ws.SetModalWindow(box);
-
-    while (form->Visible()) {
+    // While the box is up, the other windows take no presses and cannot be closed; the window
+    // manager's close reaches the box as WM_CLOSE, as any form's. The box's window going ends
+    // its modal time.
+    ws.BeginModal(form->Handle());
+    const auto closed = [&form] { return !form->Visible(); };
+    while (!closed()) {
         try {
-            if (ws.ProcessOne()) continue;
-            ws.Idle();
-            if (form->Visible() && !ws.ProcessOne()) ws.WaitForWork();
+            ws.Turn(plat::WindowSystem::Wait::Yes, closed);
         } catch (const std::exception& e) {
             // Not a second box over this one: the standard error only.
             WriteErrorLine(title + ": " + e.what());
         }
     }
-
-    ws.SetModalWindow(previousModal);
-    ws.OnCloseRequest = previousClose;
     form.reset();
     if (ws.IsWindow(previousFocus)) ws.SetFocus(previousFocus);
     ws.Idle();

@@ -37,13 +37,9 @@ TPoint TCustomForm::ShowPosition() {
     if (Position != poDesktopCenter && Position != poScreenCenter && Position != poMainFormCenter &&
         Position != poOwnerFormCenter)
         return {Left(), Top()};
-    const TRect desk = WS().GetBackend().DesktopRect();
+    const TRect desk = WS().DesktopRect();
     return {desk.Left + (desk.Width() - Width()) / 2, desk.Top + (desk.Height() - Height()) / 2};
 }
-
-namespace {
-void RescaleForms(double scale);
-}  // namespace
 
 // A form's window is a top-level window of its own; its client area is the form's size.
 void TCustomForm::CreateWnd() {
@@ -60,7 +56,6 @@ void TCustomForm::CreateWnd() {
     params.className = Application ? Application->Title : std::string(ClassName());
     const TRect client{params.position.X, params.position.Y, params.position.X + Width(), params.position.Y + Height()};
     plat::HookPointerTracking();
-    WS().OnScaleChanged = RescaleForms;
     FHandle = WS().CreateTopLevel(this, std::string(ClassName()), params, client);
     Perform(WM_CREATE);
 }
@@ -70,7 +65,7 @@ void TCustomForm::Show() {
     SetVisible(true);
     WS().SetVisible(h, true);
     WS().Invalidate(h);
-    if (h->native) WS().GetBackend().Activate(h->native);
+    WS().Activate(h);
 }
 
 void TCustomForm::Close() {
@@ -87,6 +82,8 @@ void TCustomForm::Dispatch(TMessage& Message) {
         plat::a11y::Notify(this, plat::a11y::Change::Activation);
         return TWinControl::Dispatch(Message);
     case WL_PLACEFOCUS: return Activated(true);
+    case WL_SCALECHANGED: return ChangeScale(WS().Scale());
+    case WM_CLOSE: return Close();
     case WM_SIZE: return WindowResized();
     case WL_PREVIEW + WM_KEYDOWN:
     case WL_PREVIEW + WM_SYSKEYDOWN:
@@ -101,7 +98,7 @@ void TCustomForm::Dispatch(TMessage& Message) {
 // its constraints refuse is asked back of the window.
 void TCustomForm::WindowResized() {
     if (!HandleAllocated()) return;
-    const TRect window = FHandle->bounds;
+    const TRect window = WS().BoundsOf(FHandle);
     SetBounds(Left(), Top(), window.Width(), window.Height());
     if (Width() != window.Width() || Height() != window.Height()) WS().SetBounds(FHandle, BoundsRect());
 }
@@ -165,18 +162,6 @@ void TCustomForm::ChangeScale(double to) {
     TWinControl::ChangeScale(to);
     if (HandleAllocated()) WS().Invalidate(FHandle);
 }
-
-namespace {
-
-// Every form of the program follows a change of the scale at once.
-void RescaleForms(double scale) {
-    const std::vector<HWND> tops = WS().TopLevels();
-    for (HWND top : tops)
-        if (WS().IsWindow(top))
-            if (auto* form = dynamic_cast<TCustomForm*>(FindControl(top))) form->ChangeScale(scale);
-}
-
-}  // namespace
 
 // The form's background is its erase; it paints nothing else of its own.
 void TCustomForm::Paint() {}
@@ -310,9 +295,6 @@ TCustomForm* TApplication::CreateFormFromFile(const std::string& path) {
 
 void TApplication::Run() {
     if (!FMainForm) return;
-    WS().OnCloseRequest = [](HWND top) {
-        if (auto* form = dynamic_cast<TCustomForm*>(FindControl(top))) form->Close();
-    };
     FTerminated = false;
     try {
         FMainForm->Show();
@@ -320,22 +302,23 @@ void TApplication::Run() {
         HandleException(e);
     }
     // Without a display nobody can interact: the form is shown, painted, and the run ends.
-    if (!WS().GetBackend().Interactive()) {
+    if (!WS().Interactive()) {
         ProcessMessages();
         return;
     }
     while (!FTerminated) HandleMessage();
 }
 
+// The look for assistive technology starts once the first frame is on the screen.
 void TApplication::HandleMessage() {
     try {
-        if (WS().ProcessOne()) return;
-        WS().Idle();
-        if (!FFirstFrameDone) {
-            FFirstFrameDone = true;
-            plat::a11y::StartWhenWanted();
-        }
-        if (!FTerminated && !WS().ProcessOne()) WS().WaitForWork();
+        WS().Turn(plat::WindowSystem::Wait::Yes, [this] {
+            if (!FFirstFrameDone) {
+                FFirstFrameDone = true;
+                plat::a11y::StartWhenWanted();
+            }
+            return FTerminated;
+        });
     } catch (const std::exception& e) {
         HandleException(e);
     }
@@ -344,9 +327,8 @@ void TApplication::HandleMessage() {
 void TApplication::ProcessMessages() {
     for (;;) {
         try {
-            while (WS().ProcessOne()) {
+            while (WS().Turn(plat::WindowSystem::Wait::No)) {
             }
-            WS().Idle();
             return;
         } catch (const std::exception& e) {
             HandleException(e);

@@ -52,6 +52,9 @@ enum : uint32_t {
     // The user activated the top-level window and the focus is not in it: the window's owner
     // places the focus; DefWindowProcA gives back the focus the window had.
     WL_PLACEFOCUS = 0xA400,
+    // The program's scale changed (the user's zoom or the screen's): sent to the owner of each
+    // top-level window, which lays out and repaints at WS().Scale().
+    WL_SCALECHANGED = 0xA401,
 
     // The class library's own messages.
     CM_BASE = 0xB000,

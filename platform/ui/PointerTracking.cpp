@@ -62,7 +62,8 @@ struct Tracking {
     }
 };
 
-// The tracking of the current window system; it lives in that system's idle hook.
+// The tracking of the current window system; it lives in that system's idle hook and goes with
+// it, so a window system made afresh is hooked afresh.
 std::weak_ptr<Tracking> gTracking;
 
 // ---- The pointer's shape ----------------------------------------------------------------------
@@ -164,7 +165,7 @@ void ShowHintNow(Tracking& t) {
         return;
     }
     const double scale = ws.Scale();
-    const TRect desktop = ws.GetBackend().DesktopRect();
+    const TRect desktop = ws.DesktopRect();
     const std::unique_ptr<TBitmap> image = PaintHint(ShortHint(control->Hint()), scale, desktop);
     const TRect place = PlaceHint(ws.ClientToScreen(top, ws.PointerPos()), image->Width(), image->Height(),
                                   desktop, scale);
@@ -209,7 +210,7 @@ void InputGiven(Tracking& t) {
 void TrackPointer(Tracking& tracking) {
     WindowSystem& ws = WS();
     HWND top = ws.PointerTopLevel();
-    TWinControl* topControl = top && top->visible ? FindControl(top) : nullptr;
+    TWinControl* topControl = ws.IsVisible(top) ? FindControl(top) : nullptr;
     TControl* now = topControl ? ControlAt(topControl, ws.PointerPos()) : nullptr;
     TControl* previous = tracking.Current();
     TControl* capture = FindControl(ws.Capture());
@@ -236,14 +237,14 @@ void TrackPointer(Tracking& tracking) {
 }  // namespace
 
 void HookPointerTracking() {
+    if (!gTracking.expired()) return;
     WindowSystem& ws = WS();
-    if (ws.OnIdle) return;
     auto tracking = std::make_shared<Tracking>();
     gTracking = tracking;
-    ws.OnIdle = [tracking] { TrackPointer(*tracking); };
-    ws.OnUserInput = [weak = std::weak_ptr<Tracking>(tracking)] {
+    ws.OnIdle.Add([tracking] { TrackPointer(*tracking); });
+    ws.OnUserInput.Add([weak = std::weak_ptr<Tracking>(tracking)] {
         if (const std::shared_ptr<Tracking> t = weak.lock()) InputGiven(*t);
-    };
+    });
 }
 
 TControl* MouseControl() {

@@ -40,17 +40,20 @@ WindowSystem::WindowSystem(std::unique_ptr<Backend> backend)
     : FBackend(std::move(backend)), FScale(FBackend->ScreenScale()) {}
 
 // A layout that cannot be had at the new scale (a window beyond the surface limits) raises; the
-// program then goes back to the scale it had, laid out as before.
+// program then goes back to the scale it had, and every window is told again, laid out as before.
 void WindowSystem::SetScale(double scale) {
     if (scale == FScale) return;
     const double previous = FScale;
+    const auto tell = [this] {
+        const std::vector<HWND> tops = FTopLevels;  // an owner may make or destroy windows
+        for (HWND top : tops) Send(top, WL_SCALECHANGED);
+    };
     FScale = scale;
-    if (!OnScaleChanged) return;
     try {
-        OnScaleChanged(scale);
+        tell();
     } catch (...) {
         FScale = previous;
-        OnScaleChanged(previous);
+        tell();
         throw;
     }
 }
@@ -206,7 +209,7 @@ void WindowSystem::Unlink(HWND w) {
     if (FFocus == w) FFocus = nullptr;
     if (FActive == w) FActive = nullptr;
     if (FPointerTop == w) FPointerTop = nullptr;
-    if (FModal == w) FModal = nullptr;
+    std::erase(FModal, w);
     if (FLastPress.window == w) FLastPress = {};
     for (HWND top : FTopLevels)
         if (top->lastFocus == w) top->lastFocus = nullptr;
@@ -303,6 +306,10 @@ void WindowSystem::UpdateLayered(HWND w, const Surface& image, const TRect& scre
     FBackend->UpdatePopup(w->native, image, screenRect, opacity, beneath);
 }
 
+void WindowSystem::Activate(HWND top) {
+    if (IsWindow(top) && top->native && !top->IsLayered()) FBackend->Activate(top->native);
+}
+
 TPoint WindowSystem::ClientToScreen(HWND w, TPoint p) {
     HWND top = TopLevelOf(w);
     if (!top) return p;
@@ -391,6 +398,12 @@ HWND WindowSystem::SetCapture(HWND w) {
 
 void WindowSystem::ReleaseCapture() { FCapture = nullptr; }
 
+void WindowSystem::BeginModal(HWND top) {
+    if (!IsWindow(top)) return;
+    std::erase(FModal, top);
+    FModal.push_back(top);
+}
+
 void WindowSystem::SetActive(HWND top) {
     if (FActive == top) return;
     HWND old = FActive;
@@ -448,20 +461,16 @@ void WindowSystem::DeliverKey(const Event& e) {
 
 void WindowSystem::Deliver(const Event& e) {
     if (e.type == Event::Type::ScaleChanged) return SetScale(FBackend->ScreenScale());
-    if ((e.type == Event::Type::ButtonDown || (e.type == Event::Type::KeyDown && e.key != 0)) && OnUserInput) {
-        const std::function<void()> hook = OnUserInput;  // a copy: the hook may replace itself
-        hook();
-    }
+    if (e.type == Event::Type::ButtonDown || (e.type == Event::Type::KeyDown && e.key != 0)) OnUserInput.Run();
     HWND top = RecordOfNative(e.window);
     if (!top) return;
-    if (FModal && top != FModal && (e.type == Event::Type::ButtonDown || e.type == Event::Type::CloseRequest)) return;
+    const HWND modal = ModalWindow();
+    if (modal && top != modal && (e.type == Event::Type::ButtonDown || e.type == Event::Type::CloseRequest)) return;
     switch (e.type) {
     case Event::Type::Exposed:
         top->dirty = top->dirty.Union(e.area.Intersect(top->buffer ? top->buffer->Bounds() : TRect{}));
         break;
-    case Event::Type::CloseRequest:
-        if (OnCloseRequest) OnCloseRequest(top);
-        break;
+    case Event::Type::CloseRequest: Send(top, WM_CLOSE); break;
     case Event::Type::Motion: {
         PointerMoved(top, {e.x, e.y});
         HWND target = FCapture ? FCapture : HitTest(top, {e.x, e.y});
@@ -608,12 +617,18 @@ bool WindowSystem::ProcessOne() {
     return FireDueTimer();
 }
 
+// A turn that handled nothing looks once more after the idle work before it waits: painting and
+// presenting may have brought events (the display's replies), which must not wait for the next.
+bool WindowSystem::Turn(Wait wait, const std::function<bool()>& stop) {
+    if (ProcessOne()) return true;
+    Idle();
+    if (wait == Wait::No || (stop && stop())) return false;
+    if (!ProcessOne()) WaitForWork();
+    return false;
+}
+
 void WindowSystem::Idle() {
-    if (OnIdle) {
-        // A copy: the hook may replace itself.
-        const std::function<void()> hook = OnIdle;
-        hook();
-    }
+    OnIdle.Run();
     const std::vector<HWND> tops = FTopLevels;
     for (HWND top : tops)
         if (IsWindow(top)) PaintInvalid(top);

@@ -3,10 +3,15 @@
 // classes, the retained back buffer of each top-level window, focus, capture, events turned into
 // messages, timers (an id and a callback) on the backend's clock, and the paint-and-present
 // cycle that runs when the loop goes idle. It knows windows only: the controls and forms above
-// it own windows through plat::WindowOwner and learn of everything through messages and the
-// hooks below (OnIdle, OnUserInput, OnCloseRequest). One instance serves the whole program (WS()).
+// it own windows through plat::WindowOwner and learn of everything through messages (a close
+// request is WM_CLOSE, a new scale WL_SCALECHANGED, activation WM_ACTIVATE, each sent to the
+// owner of the top-level window concerned) and the hooks below (OnIdle, OnUserInput), which
+// several parties may subscribe to. The backend stays below: the verbs here are all the layers
+// above need of it. One instance serves the whole program (WS()).
 //
-// Sections: records - creation and destruction - painting - input routing - timers - idle
+// Sections: hooks - records - creation and destruction - painting - input routing - timers -
+// the loop
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,11 +70,49 @@ public:
     virtual void Dispatch() = 0;
 };
 
+// Handlers that several parties add, run in the order they were added. A handler may add or
+// remove handlers, itself included, while it runs: one removed does not run later in that round,
+// one added runs from the next round on.
+class Hooks {
+public:
+    using Id = uint64_t;  // 0 is no handler
+    Id Add(std::function<void()> handler) {
+        FHandlers.push_back({++FLastId, std::make_shared<const std::function<void()>>(std::move(handler))});
+        return FLastId;
+    }
+    void Remove(Id id) {
+        std::erase_if(FHandlers, [id](const Handler& h) { return h.id == id; });
+    }
+    void Run() {
+        // Handlers are kept in the order of their ids; each step looks up the first one after the
+        // one that ran last, so removals during a call skip nothing and repeat nothing.
+        const Id last = FLastId;
+        for (Id after = 0;;) {
+            const auto next = std::upper_bound(FHandlers.begin(), FHandlers.end(), after,
+                                               [](Id id, const Handler& h) { return id < h.id; });
+            if (next == FHandlers.end() || next->id > last) return;
+            after = next->id;
+            const auto call = next->call;  // held for the call: the handler may remove itself
+            (*call)();
+        }
+    }
+
+private:
+    struct Handler {
+        Id id;
+        std::shared_ptr<const std::function<void()>> call;
+    };
+    std::vector<Handler> FHandlers;
+    Id FLastId = 0;
+};
+
 class WindowSystem {
 public:
     explicit WindowSystem(std::unique_ptr<Backend> backend);
     ~WindowSystem();
 
+    // The backend itself, for tests that drive the headless backend (injected input, the virtual
+    // clock, what was presented). The layers above use the verbs below instead.
     Backend& GetBackend() { return *FBackend; }
 
     // ---- records
@@ -80,6 +123,13 @@ public:
     // The part of the top-level's buffer the window may draw on (itself within its ancestors).
     TRect VisibleRect(HWND w) const;
     bool IsShowing(HWND w) const;  // it and all its ancestors are visible
+    bool IsVisible(HWND w) const { return IsWindow(w) && w->visible; }  // itself, whatever its ancestors
+    bool IsLayered(HWND w) const { return IsWindow(w) && w->IsLayered(); }
+    // In its parent's client area; a top-level window: its client area on the screen as last
+    // placed (a layered one: where its last image went).
+    TRect BoundsOf(HWND w) const { return IsWindow(w) ? w->bounds : TRect{}; }
+    // The object that takes the window's messages; none for windows made by class.
+    WindowOwner* OwnerOf(HWND w) const { return IsWindow(w) ? w->owner : nullptr; }
 
     // ---- creation and destruction
     // A window that owner takes the messages of, inside parent; it hears of its creation from
@@ -103,6 +153,9 @@ public:
     void SetTitle(HWND w, const std::string& title);
     void UpdateLayered(HWND w, const Surface& image, const TRect& screenRect, uint8_t opacity);
     TPoint ClientToScreen(HWND w, TPoint p);
+    // Asks the window system to give the keyboard focus to a top-level window; its owner hears
+    // WM_ACTIVATE when that happens.
+    void Activate(HWND top);
 
     // ---- painting
     void Invalidate(HWND w);                 // the whole window, painted when idle
@@ -136,24 +189,35 @@ public:
     TimeMs Now() { return FBackend->Now(); }
 
     // ---- the loop
-    // Handles one pending event or one due timer; false when there was none.
+    // One turn, the same for every loop (the application's, the message box's, a foreign
+    // toolkit's): one pending event or due timer is handled; when there was none, the idle work
+    // is done, and then with Wait::Yes, unless `stop` (asked after the idle work) says so, the
+    // turn waits for work. True: it handled an event or a timer; false: it went idle.
+    // A foreign loop runs Turn(Wait::No) until it returns false, then sleeps until NextDeadline()
+    // or until its own input arrives.
+    enum class Wait : uint8_t { No, Yes };
+    bool Turn(Wait wait, const std::function<bool()>& stop = {});
+    // The parts of a turn. Handles one pending event or one due timer; false when there was none.
     bool ProcessOne();
     // The loop's idle work: OnIdle, painting what is invalid, presenting what changed.
     void Idle();
     // Blocks until an event arrives, the next timer is due or a loop source has work.
     void WaitForWork();
+    // Whether events can come from outside (a person, a window manager): a loop with nothing to
+    // wait for on a window system that has none ends after its first idle turn.
+    bool Interactive() const { return FBackend->Interactive(); }
     // Sources are not owned; one may remove itself (or another) while it is dispatched.
     void AddSource(LoopSource* source);
     void RemoveSource(LoopSource* source);
     // The active top-level window; it and the one before hear WM_ACTIVATE when it changes.
     HWND ActiveWindow() const { return FActive; }
-    // Asked to close a top-level window (the window manager's close button); set by the application.
-    std::function<void(HWND)> OnCloseRequest;
-    // Runs first when the loop goes idle; the control layer tracks the pointer here.
-    std::function<void()> OnIdle;
-    // Runs before a button press or a key press is delivered; the control layer hides the hint
+    // A request to close a top-level window (the window manager's close button) reaches its
+    // owner as WM_CLOSE.
+    // Run first when the loop goes idle; the control layer tracks the pointer here.
+    Hooks OnIdle;
+    // Run before a button press or a key press is delivered; the control layer hides the hint
     // here.
-    std::function<void()> OnUserInput;
+    Hooks OnUserInput;
     // Sees each key event before anything else does (the accessibility bridge passes it to the
     // screen reader first). True: it holds the event and later hands it back through
     // DeliverKey, or drops it; false: the key is delivered now.
@@ -166,15 +230,24 @@ public:
     // and by the screen (ScaleChanged, a new Xft.dpi).
     double Scale() const { return FScale; }
     double ScreenScale() { return FBackend->ScreenScale(); }
-    // A new scale for the program; OnScaleChanged then lays out and repaints every form.
+    // A new scale for the program: the owner of each top-level window hears WL_SCALECHANGED
+    // (a form lays out and repaints).
     void SetScale(double scale);
-    std::function<void(double)> OnScaleChanged;
     // The top-level windows, in the order they were made.
     const std::vector<HWND>& TopLevels() const { return FTopLevels; }
+    // The desktop's work area in screen coordinates.
+    TRect DesktopRect() { return FBackend->DesktopRect(); }
+    // The accessibility bus address the desktop published on the display, for programs that
+    // reach no session bus; empty when none.
+    std::string AccessibilityBusAddress() { return FBackend->AccessibilityBusAddress(); }
+
+    // ---- modal windows
     // While a modal window is up (the message box), the other top-level windows take no button
-    // presses and no close requests.
-    HWND ModalWindow() const { return FModal; }
-    void SetModalWindow(HWND w) { FModal = IsWindow(w) ? w : nullptr; }
+    // presses and no close requests. Modal windows nest: the last one begun is the one up; one
+    // that ends or is destroyed gives the place back to the one before.
+    HWND ModalWindow() const { return FModal.empty() ? nullptr : FModal.back(); }
+    void BeginModal(HWND top);
+    void EndModal(HWND top) { std::erase(FModal, top); }
 
 private:
     WindowRecord* NewRecord();
@@ -205,7 +278,7 @@ private:
     HWND FActive = nullptr;
     HWND FCapture = nullptr;
     HWND FPointerTop = nullptr;
-    HWND FModal = nullptr;
+    std::vector<HWND> FModal;  // the modal windows, the one up last
     TPoint FPointerPos;
     std::optional<TRect> FPaintArea;  // while the paint cycle runs: the area it paints
 

@@ -22,16 +22,17 @@ HWND CreateWindowExA(uint32_t exStyle, const char* className, const char* window
 
 bool ShowWindow(HWND window, int cmdShow) {
     if (!WS().IsWindow(window)) return false;
-    const bool wasVisible = window->visible;
+    const bool wasVisible = WS().IsVisible(window);
     WS().SetVisible(window, cmdShow != SW_HIDE);
     return wasVisible;
 }
 
 bool UpdateLayeredWindow(HWND window, HDC, const TPoint* position, const TSize* size, HDC source,
                          const TPoint* sourcePos, uint32_t, const BLENDFUNCTION* blend, uint32_t flags) {
-    if (!WS().IsWindow(window) || !window->IsLayered() || !source) return false;
-    const TSize sz = size ? *size : TSize{window->bounds.Width(), window->bounds.Height()};
-    const TPoint at = position ? *position : TPoint{window->bounds.Left, window->bounds.Top};
+    if (!WS().IsLayered(window) || !source) return false;
+    const TRect bounds = WS().BoundsOf(window);
+    const TSize sz = size ? *size : TSize{bounds.Width(), bounds.Height()};
+    const TPoint at = position ? *position : TPoint{bounds.Left, bounds.Top};
     const TPoint from = sourcePos ? *sourcePos : TPoint{};
     const plat::Surface& src = source->Surface();
     if (sz.cx <= 0 || sz.cy <= 0 || from.X < 0 || from.Y < 0 || from.X + sz.cx > src.Width() ||

@@ -1,11 +1,15 @@
 // The message box: on a real X server a window with the application's title, the message wrapped
 // to a readable width and an OK button, closed by OK, Enter, Space, Escape or the window
-// manager's close; nothing shown on the headless backend or when there is no display.
+// manager's close; nothing shown on the headless backend or when there is no display; while it
+// is up, the program's other windows take no presses and no close requests.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <X11/keysym.h>
 
@@ -182,8 +186,8 @@ TEST(MessageBoxWithoutDisplay, ReturnsAfterAFailedStart) {
     if (display) setenv("DISPLAY", saved.c_str(), 1);
 }
 
-// While the box is up, the program's other windows take no presses and cannot be closed; the
-// box itself takes both. Destroying the modal window ends that.
+// While a modal window is up, the program's other windows take no presses and cannot be closed;
+// the modal window takes both, a close request reaching its form. Destroying it ends that.
 class TPressCounter : public TCustomControl {
 public:
     using TCustomControl::TCustomControl;
@@ -193,11 +197,20 @@ protected:
     void MouseDown(TMouseButton, TShiftState, int, int) override { ++presses; }
 };
 
+void RequestClose(HeadlessApp& app, const TCustomForm* form) {
+    plat::Event e;
+    e.type = plat::Event::Type::CloseRequest;
+    e.window = app.Native(form);
+    app.Send(e);
+}
+
 TEST(ModalWindow, OtherWindowsTakeNoPressesOrCloseRequests) {
     orbel_test::HeadlessApp app;
+    std::vector<TObject*> closed;
     const auto formWithCounter = [&](int left) {
         auto* form = new TForm(&app.app);
         form->SetBounds(left, 0, 100, 50);
+        form->OnClose = [&closed](TObject* sender) { closed.push_back(sender); };
         auto* counter = new TPressCounter(form);
         counter->SetBounds(10, 10, 30, 30);
         counter->SetParent(form);
@@ -206,29 +219,87 @@ TEST(ModalWindow, OtherWindowsTakeNoPressesOrCloseRequests) {
     };
     auto [main, mainCounter] = formWithCounter(0);
     auto [box, boxCounter] = formWithCounter(200);
-    std::vector<HWND> closeRequests;
-    plat::WS().OnCloseRequest = [&](HWND top) { closeRequests.push_back(top); };
-    const auto requestClose = [&](TCustomForm* form) {
-        plat::Event e;
-        e.type = plat::Event::Type::CloseRequest;
-        e.window = app.Native(form);
-        app.Send(e);
-    };
 
-    plat::WS().SetModalWindow(box->Handle());
+    plat::WS().BeginModal(box->Handle());
     app.Click(mainCounter, 5, 5);
-    requestClose(main);
+    RequestClose(app, main);
     EXPECT_EQ(mainCounter->presses, 0);
-    EXPECT_TRUE(closeRequests.empty());
+    EXPECT_TRUE(closed.empty());
+    EXPECT_TRUE(main->Visible());
     app.Click(boxCounter, 5, 5);
-    requestClose(box);
+    RequestClose(app, box);
     EXPECT_EQ(boxCounter->presses, 1);
-    EXPECT_EQ(closeRequests, std::vector<HWND>{box->Handle()});
+    EXPECT_EQ(closed, std::vector<TObject*>{box});
+    EXPECT_FALSE(box->Visible());
 
     delete box;
     EXPECT_EQ(plat::WS().ModalWindow(), nullptr);
     app.Click(mainCounter, 5, 5);
     EXPECT_EQ(mainCounter->presses, 1);
+    RequestClose(app, main);
+    EXPECT_EQ(closed, (std::vector<TObject*>{box, main}));
+}
+
+// The headless backend, as if a person sat before it: the message box runs its own loop there.
+class TInteractiveHeadless : public plat::HeadlessBackend {
+public:
+    bool Interactive() const override { return true; }
+};
+
+// With the message box up, a close request for the main form reaches nobody, one for the box
+// closes the box; once it is gone nothing of it is left behind: a close request reaches the
+// main form, which ends the program.
+TEST(ModalWindow, TheMessageBoxTakesTheCloseRequestsWhileItIsUp) {
+    orbel_test::HeadlessApp app(std::make_unique<TInteractiveHeadless>());
+    TForm* main = nullptr;
+    app.app.CreateForm(main);
+    main->SetBounds(0, 0, 100, 50);
+    int mainCloses = 0;
+    main->OnClose = [&mainCloses](TObject*) { ++mainCloses; };
+    app.Show(main);
+
+    // The box's loop runs this timer: each tick is one step of a person's, the last a way out
+    // should the box not close.
+    HWND box = nullptr;
+    bool boxVisibleAfterMainClose = false;
+    int tick = 0;
+    const auto closeOf = [](HWND w) {
+        plat::Event e;
+        e.type = plat::Event::Type::CloseRequest;
+        e.window = w->native;
+        return e;
+    };
+    const auto timer = plat::WS().SetTimer(10, [&] {
+        switch (++tick) {
+        case 1:
+            box = plat::WS().ModalWindow();
+            ASSERT_NE(box, nullptr);
+            app.Backend->Inject(closeOf(main->Handle()));
+            break;
+        case 2:
+            boxVisibleAfterMainClose = plat::WS().IsVisible(box);
+            app.Backend->Inject(closeOf(box));
+            break;
+        default:
+            if (tick < 10) break;
+            ADD_FAILURE() << "the box did not close";
+            if (auto* form = dynamic_cast<TCustomForm*>(FindControl(plat::WS().TopLevels().back()))) form->Close();
+        }
+    });
+    ShowMessageBox("Title", "Text");
+    plat::WS().KillTimer(timer);
+
+    EXPECT_TRUE(boxVisibleAfterMainClose);
+    EXPECT_EQ(mainCloses, 0);
+    EXPECT_LT(tick, 10);
+    EXPECT_FALSE(plat::WS().IsWindow(box));
+    EXPECT_EQ(plat::WS().ModalWindow(), nullptr);
+    EXPECT_TRUE(main->Visible());
+
+    RequestClose(app, main);
+    EXPECT_EQ(mainCloses, 1);
+    EXPECT_FALSE(main->Visible());
+    EXPECT_TRUE(app.app.Terminated());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 //   app.Show(form);                             // shows, activates and paints
 //   app.Click(control, 5, 9);                   // press and release over a control
 //   app.RunFor(300);                            // steps the virtual clock timer by timer
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,9 @@ namespace orbel_test {
 class HeadlessApp {
 public:
     // scale: the screen's scale the headless backend reports (device pixels per 96-dpi unit).
-    explicit HeadlessApp(double scale = 1.0) {
-        auto backend = std::make_unique<plat::HeadlessBackend>(scale);
+    explicit HeadlessApp(double scale = 1.0) : HeadlessApp(std::make_unique<plat::HeadlessBackend>(scale)) {}
+    // On a headless backend of the test's own (one that says a person could use it, say).
+    explicit HeadlessApp(std::unique_ptr<plat::HeadlessBackend> backend) {
         Backend = backend.get();
         plat::InstallWindowSystem(std::move(backend));
         FSaved = Application;

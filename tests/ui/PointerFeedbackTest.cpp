@@ -158,6 +158,25 @@ TEST_F(PointerFeedback, HintFollowsThePointerPressesAndKeys) {
     EXPECT_TRUE(app.Errors.empty());
 }
 
+// The tracking joins the idle and input handlers that were there before the first form's window:
+// the hint shows after the pause and goes on a press, and the other handlers run all the while.
+TEST_F(PointerFeedback, TrackingJoinsHandlersThatWereThereFirst) {
+    ASSERT_FALSE(form->HandleAllocated()) << "the handlers must come before the form's window";
+    int idles = 0, inputs = 0;
+    plat::WS().OnIdle.Add([&] { ++idles; });
+    plat::WS().OnUserInput.Add([&] { ++inputs; });
+    a->SetHint("Joined");
+    a->SetShowHint(true);
+    app.Show(form);
+    app.MoveTo(a, 5, 5);
+    app.RunFor(plat::kHintPause);
+    EXPECT_NE(Hint(), nullptr);
+    EXPECT_GT(idles, 0);
+    app.Button(a, 5, 5, true);
+    EXPECT_EQ(Hint(), nullptr);
+    EXPECT_EQ(inputs, 1);
+}
+
 // A hint shows only where the control's ShowHint holds, which follows its parent while
 // ParentShowHint is set, and only when there is a short hint.
 TEST(PointerFeedbackRules, HintShowsOnlyWithShowHintAndText) {

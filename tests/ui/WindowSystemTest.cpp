@@ -1,6 +1,7 @@
 // The window layer on its own, linked without any control or form: windows made by class, keys
 // offered to the top-level window before the focused one, the focus given back on activation,
-// the idle hook, and timers that are an id and a callback.
+// close requests and scale changes told to the top-level windows, hooks with several handlers,
+// timers that are an id and a callback, and the loop's one turn.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -129,17 +130,119 @@ TEST_F(WindowLayer, ActivationTakesTheFocusAndDefWindowProcGivesItBack) {
     EXPECT_EQ(GetFocus(), nullptr);
 }
 
-// The idle hook runs once per turn of the idle work, and not once removed.
-TEST_F(WindowLayer, IdleHookRunsOncePerIdleTurn) {
-    std::vector<std::string> order;
-    plat::WS().OnIdle = [&] { order.push_back("idle"); };
-    plat::WS().Invalidate(top);
+// A close request and a new scale reach the owners of the top-level windows as messages: the
+// close only the window it was asked of, the scale every top-level window (a child hears
+// nothing). While a modal window is up the others hear no close request; it ends when the modal
+// window goes, and modal windows nest.
+TEST_F(WindowLayer, CloseRequestsAndScaleChangesReachTopLevelWindows) {
+    HWND second = CreateWindowExA(0, "Probe", "second", WS_POPUP, 200, 0, 60, 40, nullptr, nullptr, nullptr, nullptr);
+    HWND third = CreateWindowExA(0, "Probe", "third", WS_POPUP, 300, 0, 60, 40, nullptr, nullptr, nullptr, nullptr);
+    const auto requestClose = [&](HWND w) {
+        plat::Event e;
+        e.type = plat::Event::Type::CloseRequest;
+        e.window = w->native;
+        Backend->Inject(e);
+        while (plat::WS().ProcessOne()) {
+        }
+    };
+    plat::WindowSystem& ws = plat::WS();
     gReceived.clear();
-    plat::WS().Idle();
-    EXPECT_EQ(order, std::vector<std::string>{"idle"});
-    plat::WS().OnIdle = nullptr;
-    plat::WS().Idle();
-    EXPECT_EQ(order.size(), 1u);
+    requestClose(second);
+    EXPECT_EQ(MessagesOf(second), std::vector<uint32_t>{WM_CLOSE});
+    EXPECT_TRUE(MessagesOf(top).empty());
+
+    gReceived.clear();
+    ws.SetScale(2);
+    ws.SetScale(2);  // no change: nobody hears of it
+    for (HWND w : {top, second, third}) EXPECT_EQ(MessagesOf(w), std::vector<uint32_t>{WL_SCALECHANGED});
+    EXPECT_TRUE(MessagesOf(child).empty());
+
+    ws.BeginModal(second);
+    ws.BeginModal(third);
+    gReceived.clear();
+    for (HWND w : {top, second, third}) requestClose(w);
+    EXPECT_EQ(MessagesOf(third), std::vector<uint32_t>{WM_CLOSE});
+    EXPECT_TRUE(MessagesOf(top).empty() && MessagesOf(second).empty()) << "only the modal window hears it";
+
+    DestroyWindow(third);  // the modal window before it is up again
+    EXPECT_EQ(ws.ModalWindow(), second);
+    gReceived.clear();
+    for (HWND w : {top, second}) requestClose(w);
+    EXPECT_EQ(MessagesOf(second), std::vector<uint32_t>{WM_CLOSE});
+    EXPECT_TRUE(MessagesOf(top).empty());
+
+    ws.EndModal(second);
+    gReceived.clear();
+    requestClose(top);
+    EXPECT_EQ(MessagesOf(top), std::vector<uint32_t>{WM_CLOSE});
+}
+
+// The idle and input hooks hold several handlers, run in the order they were added. A handler
+// may remove itself or one after it (which then does not run) and add one (which runs from the
+// next round on).
+TEST_F(WindowLayer, HooksHoldSeveralHandlers) {
+    plat::WindowSystem& ws = plat::WS();
+    std::string ran;
+    plat::Hooks::Id b = 0, c = 0;
+    const auto a = ws.OnIdle.Add([&] { ran += 'a'; });
+    b = ws.OnIdle.Add([&] {
+        ran += 'b';
+        ws.OnIdle.Remove(b);
+        ws.OnIdle.Remove(c);
+        ws.OnIdle.Add([&] { ran += 'd'; });
+    });
+    c = ws.OnIdle.Add([&] { ran += 'c'; });
+    ws.Idle();
+    EXPECT_EQ(ran, "ab");
+    ws.Idle();
+    EXPECT_EQ(ran, "abad");
+    ws.OnIdle.Remove(a);
+    ws.Idle();
+    EXPECT_EQ(ran, "abadd");
+
+    // Presses and keys that are keys of the layer's reach every input handler; a key only
+    // assistive technology has a use for reaches none.
+    std::string input;
+    ws.OnUserInput.Add([&] { input += '1'; });
+    ws.OnUserInput.Add([&] { input += '2'; });
+    Inject(plat::Event::Type::KeyDown, 0);
+    EXPECT_EQ(input, "");
+    Inject(plat::Event::Type::KeyDown, plat::VK_TAB);
+    Inject(plat::Event::Type::ButtonDown);
+    EXPECT_EQ(input, "1212");
+}
+
+// One turn handles one event or due timer. A turn that finds none does the idle work and then
+// waits only when asked to and not told to stop; on the headless backend a wait moves the clock
+// to the next deadline, so a turn that did not wait leaves the clock where it was.
+TEST_F(WindowLayer, ATurnWaitsOnlyWhenAskedAndNotStopped) {
+    using Wait = plat::WindowSystem::Wait;
+    plat::WindowSystem& ws = plat::WS();
+    while (ws.Turn(Wait::No)) {
+    }
+    int idles = 0, fired = 0;
+    ws.OnIdle.Add([&] { ++idles; });
+    ws.SetTimer(100, [&] { ++fired; });
+    plat::Event e;
+    e.type = plat::Event::Type::FocusGained;
+    e.window = top->native;
+    Backend->Inject(e);
+
+    EXPECT_TRUE(ws.Turn(Wait::Yes));
+    EXPECT_EQ(ws.ActiveWindow(), top) << "the event was handled";
+    EXPECT_EQ(idles, 0);
+    EXPECT_FALSE(ws.Turn(Wait::No));
+    EXPECT_FALSE(ws.Turn(Wait::Yes, [] { return true; }));
+    EXPECT_EQ(idles, 2);
+    EXPECT_EQ(Backend->Now(), 0) << "no turn waited";
+    EXPECT_EQ(ws.NextDeadline(), 100);
+
+    EXPECT_FALSE(ws.Turn(Wait::Yes, [] { return false; }));
+    EXPECT_EQ(Backend->Now(), 100) << "the turn waited for the timer";
+    EXPECT_EQ(fired, 0);
+    EXPECT_TRUE(ws.Turn(Wait::No));
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(ws.NextDeadline(), 200);
 }
 
 // Timers are ids with callbacks: each fires at its own deadline, re-armed from it; a late one
