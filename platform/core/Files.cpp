@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -118,20 +120,27 @@ bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& text
         return false;
     };
     if (file.Size() > maxBytes) return tooLarge();
-    // The size is a hint only: the file may grow or shrink while it is read.
-    text.reserve(file.Size());
-    char block[1 << 16];
+    // The size is a hint only: the file may grow or shrink while it is read. The bytes go
+    // straight into the text, which grows by blocks; one byte more than the bound tells a file
+    // that grew past it.
+    constexpr size_t kBlock = 1 << 16;
+    const size_t cap = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
+    size_t used = 0;
     for (;;) {
-        const ssize_t got = ::read(file.Fd(), block, sizeof block);
+        if (used == text.size()) text.resize(std::min(std::max(used + kBlock, file.Size() + 1), cap));
+        const ssize_t got = ::read(file.Fd(), text.data() + used, text.size() - used);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             error = std::strerror(errno);
             text.clear();
             return false;
         }
-        if (got == 0) return true;
-        if (text.size() + size_t(got) > maxBytes) return tooLarge();
-        text.append(block, size_t(got));
+        used += size_t(got);
+        if (used > maxBytes) return tooLarge();
+        if (got == 0) {
+            text.resize(used);
+            return true;
+        }
     }
 }
 

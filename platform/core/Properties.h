@@ -304,9 +304,14 @@ MethodInfo Method(std::string_view name, void (C::*method)(TObject*)) {
 
 namespace detail {
 
-inline void Add(ClassInfo& info, PropInfo p) { info.Props.push_back(std::move(p)); }
-inline void Add(ClassInfo& info, FieldInfo f) { info.Fields.push_back(std::move(f)); }
-inline void Add(ClassInfo& info, MethodInfo m) { info.Methods.push_back(std::move(m)); }
+// By reference: a table's entries are built once, in the caller's frame; a copy of each in this
+// frame as well would double a large table's stack (every page of which is touched).
+inline void Add(ClassInfo& info, PropInfo&& p) { info.Props.push_back(std::move(p)); }
+inline void Add(ClassInfo& info, const PropInfo& p) { info.Props.push_back(p); }
+inline void Add(ClassInfo& info, FieldInfo&& f) { info.Fields.push_back(std::move(f)); }
+inline void Add(ClassInfo& info, const FieldInfo& f) { info.Fields.push_back(f); }
+inline void Add(ClassInfo& info, MethodInfo&& m) { info.Methods.push_back(std::move(m)); }
+inline void Add(ClassInfo& info, const MethodInfo& m) { info.Methods.push_back(m); }
 
 template <class C, class Base, class... Entries>
 ClassInfo Header(Entries&&... entries) {

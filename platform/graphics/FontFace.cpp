@@ -5,9 +5,10 @@
 #include FT_TRUETYPE_TABLES_H
 #include <hb-ft.h>
 
-#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -20,19 +21,29 @@ namespace plat::text {
 namespace {
 
 // The face in a font file, only when the file is a regular one: a FIFO or a device named by a
-// cache or a configuration would otherwise block the open or feed endless bytes. The opened file
-// is mapped, and the mapping goes with the face: FreeType closes the stream last, when the face
-// is done or the open fails.
+// cache or a configuration would otherwise block the open or feed endless bytes. FreeType reads
+// the file through the descriptor, which goes with the face: it closes the stream last, when the
+// face is done or the open fails. The file is read, not mapped: a mapping would make every page
+// near the ones FreeType looks at resident, several times what the tables it keeps take.
 FT_Face OpenFontFile(FT_Library lib, const std::string& path, int index) {
     RegularFile file = RegularFile::Open(path, RegularFile::Access::Read);
     if (!file.IsOpen() || file.Size() == 0) return nullptr;
-    void* at = ::mmap(nullptr, file.Size(), PROT_READ, MAP_PRIVATE, file.Fd(), 0);
-    if (at == MAP_FAILED) return nullptr;
     auto* stream = new FT_StreamRec{};
-    stream->base = static_cast<unsigned char*>(at);
     stream->size = static_cast<unsigned long>(file.Size());
+    stream->descriptor.value = file.Release();
+    // A read of count 0 is a seek, which always succeeds here; pread keeps no position.
+    stream->read = [](FT_Stream s, unsigned long offset, unsigned char* buffer, unsigned long count) -> unsigned long {
+        unsigned long done = 0;
+        while (done < count) {
+            const ssize_t got = ::pread(s->descriptor.value, buffer + done, count - done, off_t(offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += static_cast<unsigned long>(got);
+        }
+        return done;
+    };
     stream->close = [](FT_Stream s) {
-        ::munmap(s->base, s->size);
+        ::close(s->descriptor.value);
         delete s;
     };
     FT_Open_Args args{};

@@ -71,7 +71,8 @@ void TopLevel::Show(bool show, const TRect& desktop) {
     FShown = show;
     if (!show) FMapped = false;
     if (show) {
-        if (FCenterPending && !CenterFrame(desktop) && FX.WindowManagerRunning()) FCenterLater = desktop;
+        // Not placed: a window manager runs and has not said how wide its frame is yet.
+        if (FCenterPending && !CenterFrame(desktop)) FCenterLater = desktop;
         FCenterPending = false;
         XMapWindow(FX.Dpy(), FWindow);
     } else
@@ -151,7 +152,8 @@ void TopLevel::SetClassAndProcess(std::string_view className) {
 // The frame's top-left goes where the layer says (north-west gravity); a fixed-size window has
 // its minimum and maximum at the client size.
 void TopLevel::SetSizeHints(const WindowParams& params) {
-    XSizeHints hints{};
+    XSizeHints& hints = FHints;
+    hints = {};
     hints.flags = USPosition | PPosition | PWinGravity;
     hints.x = params.position.X;
     hints.y = params.position.Y;
@@ -194,8 +196,9 @@ void TopLevel::SetMotifHints(const WindowParams& params) {
 // frame to count and the client area is centred.
 bool TopLevel::CenterFrame(const TRect& desktop) {
     long left = 0, right = 0, top = 0, bottom = 0;
-    bool known = !FX.WindowManagerRunning();
-    if (FX.WindowManagerRunning()) {
+    const bool managed = FX.WindowManagerRunning();
+    bool known = !managed;
+    if (managed) {
         XEvent request{};
         request.xclient.type = ClientMessage;
         request.xclient.window = FWindow;
@@ -223,14 +226,11 @@ bool TopLevel::CenterFrame(const TRect& desktop) {
     const long frameHeight = long(std::max(FClientHeight, 1)) + top + bottom;
     const int x = int(desktop.Left + (desktop.Width() - frameWidth) / 2);
     const int y = int(desktop.Top + (desktop.Height() - frameHeight) / 2);
-    XSizeHints hints{};
-    long supplied = 0;
-    XGetWMNormalHints(FX.Dpy(), FWindow, &hints, &supplied);
-    hints.flags |= USPosition | PPosition | PWinGravity;
-    hints.x = x;
-    hints.y = y;
-    hints.win_gravity = NorthWestGravity;
-    XSetWMNormalHints(FX.Dpy(), FWindow, &hints);
+    FHints.flags |= USPosition | PPosition | PWinGravity;
+    FHints.x = x;
+    FHints.y = y;
+    FHints.win_gravity = NorthWestGravity;
+    XSetWMNormalHints(FX.Dpy(), FWindow, &FHints);
     XMoveWindow(FX.Dpy(), FWindow, x, y);
     return known;
 }
@@ -252,13 +252,10 @@ void TopLevel::CenterWhenFramed() {
 
 void TopLevel::Resize(int32_t clientWidth, int32_t clientHeight) {
     if (FFixedSize) {
-        XSizeHints hints{};
-        long supplied = 0;
-        XGetWMNormalHints(FX.Dpy(), FWindow, &hints, &supplied);
-        hints.flags |= PMinSize | PMaxSize;
-        hints.min_width = hints.max_width = std::max(clientWidth, 1);
-        hints.min_height = hints.max_height = std::max(clientHeight, 1);
-        XSetWMNormalHints(FX.Dpy(), FWindow, &hints);
+        FHints.flags |= PMinSize | PMaxSize;
+        FHints.min_width = FHints.max_width = std::max(clientWidth, 1);
+        FHints.min_height = FHints.max_height = std::max(clientHeight, 1);
+        XSetWMNormalHints(FX.Dpy(), FWindow, &FHints);
     }
     FClientWidth = std::max(clientWidth, 1);
     FClientHeight = std::max(clientHeight, 1);

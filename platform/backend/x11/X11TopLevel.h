@@ -76,6 +76,9 @@ private:
     };
     std::vector<Size> FAsked;                     // asked for and not yet confirmed
     bool FFixedSize = false;
+    // WM_NORMAL_HINTS as last set: changed here and written whole, never read back (a round
+    // trip each time).
+    XSizeHints FHints{};
 };
 
 }  // namespace plat::x11

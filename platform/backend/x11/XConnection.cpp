@@ -62,12 +62,18 @@ XConnection::XConnection(Display* display)
     : FDisplay(display), FScreen(DefaultScreen(display)), FRoot(RootWindow(display, FScreen)) {
     FPreviousErrorHandler = XSetErrorHandler(ReportXError);
     InternAtoms();
-    int eventBase = 0;
-    int errorBase = 0;
-    int major = 0;
-    int minor = 0;
-    FInputShapes = XShapeQueryExtension(display, &eventBase, &errorBase) &&
-                   XShapeQueryVersion(display, &major, &minor) && (major > 1 || minor >= 1);
+}
+
+bool XConnection::InputShapes() {
+    if (!FInputShapes) {
+        int eventBase = 0;
+        int errorBase = 0;
+        int major = 0;
+        int minor = 0;
+        FInputShapes = XShapeQueryExtension(FDisplay, &eventBase, &errorBase) &&
+                       XShapeQueryVersion(FDisplay, &major, &minor) && (major > 1 || minor >= 1);
+    }
+    return *FInputShapes;
 }
 
 XConnection::~XConnection() {

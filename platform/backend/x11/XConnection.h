@@ -74,8 +74,9 @@ public:
     const std::optional<PixelVisual>& Argb() const { return FArgb; }
     bool CompositorRunning() const { return SelectionOwned(FAtoms.NetWmCmOwner); }
     bool WindowManagerRunning() const { return SelectionOwned(FAtoms.WmOwner); }
-    // Input shapes (click-through windows) need the SHAPE extension 1.1.
-    bool InputShapes() const { return FInputShapes; }
+    // Input shapes (click-through windows) need the SHAPE extension 1.1; asked of the server
+    // when first wanted, so that a program without popups never waits for the answer.
+    bool InputShapes();
 
     // A graphics context for drawables of drawable's depth (made once per depth).
     GC GcFor(Drawable drawable, int depth);
@@ -113,7 +114,7 @@ private:
     Atoms FAtoms;
     PixelVisual FOpaque;
     std::optional<PixelVisual> FArgb;
-    bool FInputShapes = false;
+    std::optional<bool> FInputShapes;
     std::map<int, GC> FGcs;
     XErrorHandler FPreviousErrorHandler = nullptr;
     bool FResourcesCutReported = false;
