@@ -8,7 +8,8 @@
                         compositor's scale reaches the program, closing ends it with status 0
   demo-scale1/2         the demo's window equals the headless snapshot, pixel for pixel
   demo-click            a click toggles a box and starts its shadow; a second click goes through it
-  demo-keys             Tab, Shift+Tab and the arrows move the focus; Space toggles
+  demo-keys             Tab, Shift+Tab and the arrows move the focus; Space toggles; Ctrl+Plus
+                        zooms the window
   demo-hover            the pointer over a box fades in the hover look, and out when it leaves
   viewer                the form viewer follows its file
   choice                ORBEL_BACKEND and WAYLAND_DISPLAY choose the backend
@@ -322,6 +323,10 @@ def demo_keys(args):
             else:
                 checked ^= {focus}
             expect_scene(desk, win, scene(checked, focus))
+        # Ctrl+Plus zooms by a quarter: the window grows on the screen; Ctrl+0 goes back.
+        for key, size in [("ctrl+plus", (365, 158)), ("ctrl+0", (292, 126))]:
+            desk.key(key)
+            desk.wait_window(app_id="orbel-demo", where=lambda w, s=size: (w.width, w.height) == s)
         ends_cleanly(desk, p, win)
 
 
