@@ -5,8 +5,8 @@ when given, other programs that show a window of the same content.
 
 For each program, RUNS times: the time from start until the window's first complete frame is on
 the screen (the compositor's screenshots, taken as fast as they come, until the window's content
-is complete: for the demo, equal to the headless snapshot; else no pixel of the desktop's
-background left), the peak memory (VmHWM), and the wake-ups in IDLE seconds of doing nothing
+is complete: for the demo, equal to the headless snapshot; else the desktop's background
+shows near none of its corners), the peak memory (VmHWM), and the wake-ups in IDLE seconds of doing nothing
 (context switches). Each run ends the program as a person does (the compositor's close).
 
   wayland_startup.py --input-helper H --demo D --snapshot S --floor F [--other NAME=APP_ID=COMMAND] [--runs N]
@@ -39,7 +39,9 @@ def wakeups(pid):
 
 def measure(desk, argv, app_id, complete, idle):
     start = time.monotonic()
-    p = desk.spawn(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Toolkits that could take another window system are sent to Wayland.
+    p = desk.spawn(argv, env={"QT_QPA_PLATFORM": "wayland", "GDK_BACKEND": "wayland"}, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
     win = desk.wait_window(app_id=app_id, timeout=60)
     wait_for(lambda: complete(desk.shot(win, refresh=False)), 60, "a complete frame", 0.001)
     first = time.monotonic() - start
@@ -70,7 +72,8 @@ def main():
     background = (0x3a, 0x6e, 0xa5)
 
     def no_background(picture):
-        return all(picture.at(x, y) != background for x in (0, picture.width - 1) for y in (0, picture.height - 1))
+        # Inset from the corners, which a toolkit drawing its own frame may round.
+        return all(picture.at(x, y) != background for x in (10, picture.width - 11) for y in (10, picture.height - 11))
     programs = [("demo", [args.demo], "orbel-demo", lambda p: p.first_difference(expected) is None),
                 ("wl_shm floor", [args.floor], "orbel-wl-floor", no_background)]
     for other in args.other:

@@ -51,7 +51,7 @@ static void toplevel_configure(void *data, struct xdg_toplevel *t, int32_t w, in
     (void)data, (void)t, (void)w, (void)h, (void)s;
 }
 static void toplevel_close(void *data, struct xdg_toplevel *t) { (void)data, (void)t, closed = 1; }
-static const struct xdg_toplevel_listener toplevel_listener = {toplevel_configure, toplevel_close};
+static const struct xdg_toplevel_listener toplevel_listener = {toplevel_configure, toplevel_close, NULL, NULL};
 
 int main(void) {
     struct wl_display *display = wl_display_connect(NULL);
