@@ -9,7 +9,10 @@ is complete: for the demo, equal to the headless snapshot; else the desktop's ba
 shows near none of its corners), the peak memory (VmHWM), and the wake-ups in IDLE seconds of doing nothing
 (context switches). Each run ends the program as a person does (the compositor's close).
 
-  wayland_startup.py --input-helper H --demo D --snapshot S --floor F [--other NAME=APP_ID=COMMAND] [--runs N]
+  dbus-run-session -- wayland_startup.py --input-helper H --demo D --snapshot S --floor F \
+      [--other NAME=APP_ID=COMMAND]... [--runs N] [--idle SECONDS]
+
+GTK 4 wants a session bus (without one it shows nothing), so the comparison runs inside one.
 """
 import argparse
 import os
