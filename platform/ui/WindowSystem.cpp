@@ -621,6 +621,12 @@ void WindowSystem::Idle() {
     FBackend->Flush();
 }
 
+void WindowSystem::TurnWithoutWaiting() {
+    while (ProcessOne()) {
+    }
+    Idle();
+}
+
 void WindowSystem::WaitForWork() {
     if (FSources.empty()) return FBackend->Wait(NextDeadline());
     const std::vector<LoopSource*> sources = FSources;
