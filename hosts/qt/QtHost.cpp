@@ -1,0 +1,223 @@
+#include "hosts/qt/QtHost.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "hosts/qt/OrbelWidget.h"
+
+namespace orbel {
+
+namespace qthost {
+
+namespace {
+
+// The shadow popup as Qt shows it: a frameless top-level above every window that lets the pointer
+// through, never takes the focus and has no task-bar entry; its pixels carry the opacity
+// (premultiplied), so a compositor blends it with what lies beneath.
+class ShadowWindow : public QWidget {
+public:
+    ShadowWindow()
+        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setObjectName(QStringLiteral("OrbelShadow"));
+    }
+    QImage image;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(rect(), image);
+    }
+};
+
+class QtPopup : public plat::HostPopup {
+public:
+    QtPopup(const std::string& className, const std::string& title) {
+        FWindow.setWindowTitle(QString::fromStdString(title));
+        FWindow.setProperty("orbelClass", QString::fromStdString(className));
+    }
+    void Update(const plat::Surface& image, const TRect& screenRect, uint8_t opacity) override {
+        if (screenRect.IsEmpty() || image.Width() <= 0 || image.Height() <= 0) {
+            FWindow.hide();
+            return;
+        }
+        QImage frame(image.Width(), image.Height(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < image.Height(); ++y) {
+            const plat::Pixel* in = image.Row(y);
+            auto* out = reinterpret_cast<QRgb*>(frame.scanLine(y));
+            for (int x = 0; x < image.Width(); ++x) {
+                const auto at = [opacity](uint8_t c) { return unsigned(c) * opacity / 255; };
+                out[x] = qRgba(at(plat::PixelR(in[x])), at(plat::PixelG(in[x])), at(plat::PixelB(in[x])), opacity);
+            }
+        }
+        const double scale = Session().Scale();
+        frame.setDevicePixelRatio(scale);
+        FWindow.image = std::move(frame);
+        FWindow.setGeometry(Logical(screenRect, scale));
+        FWindow.setWindowOpacity(1.0);
+        if (!FWindow.isVisible()) FWindow.show();
+        FWindow.update();
+    }
+
+private:
+    ShadowWindow FWindow;
+};
+
+std::map<QWidget*, Group*>& Groups() {
+    static std::map<QWidget*, Group*> groups;
+    return groups;
+}
+
+}  // namespace
+
+QRect Logical(const TRect& r, double scale) {
+    const int left = int(std::floor(r.Left / scale));
+    const int top = int(std::floor(r.Top / scale));
+    const int right = int(std::ceil(r.Right / scale));
+    const int bottom = int(std::ceil(r.Bottom / scale));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+// ---- The toolkit ------------------------------------------------------------------------------
+
+QtToolkit::QtToolkit() = default;
+QtToolkit::~QtToolkit() = default;
+
+std::unique_ptr<plat::HostPopup> QtToolkit::CreatePopup(const std::string& className, const std::string& title) {
+    return std::make_unique<QtPopup>(className, title);
+}
+
+void QtToolkit::ScheduleTurn(std::optional<plat::HostTime> deadline) {
+    if (!deadline) {
+        if (FTimer) FTimer->stop();
+        return;
+    }
+    if (!FTimer) {
+        FTimer = std::make_unique<QTimer>();
+        FTimer->setSingleShot(true);
+        FTimer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(FTimer.get(), &QTimer::timeout, [] {
+            if (plat::HostSession* session = plat::HostSession::Current()) session->Turn();
+        });
+    }
+    const plat::HostTime wait = std::max<plat::HostTime>(0, *deadline - Now());
+    FTimer->start(int(std::min<plat::HostTime>(wait, 1 << 30)));
+}
+
+void QtToolkit::Wait(std::optional<plat::HostTime> deadline) {
+    QEventLoop loop;
+    QTimer wake;
+    if (deadline) {
+        wake.setSingleShot(true);
+        QObject::connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
+        wake.start(int(std::clamp<plat::HostTime>(*deadline - Now(), 0, 1 << 30)));
+    }
+    loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+TRect QtToolkit::DesktopRect() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return HostToolkit::DesktopRect();
+    const QRect r = screen->availableGeometry();
+    const double s = ScreenScale();
+    return {int(r.left() * s), int(r.top() * s), int((r.right() + 1) * s), int((r.bottom() + 1) * s)};
+}
+
+double QtToolkit::ScreenScale() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+plat::HostSession& Session() {
+    if (plat::HostSession* running = plat::HostSession::Current()) return *running;
+    return plat::HostSession::Start(std::make_unique<QtToolkit>());
+}
+
+// ---- Groups -----------------------------------------------------------------------------------
+
+Group::Group(QWidget* anchor) : FAnchor(anchor), FForm(std::make_unique<TForm>(nullptr)) {
+    Session();
+    FForm->BorderStyle = bsNone;
+    FForm->Position = poDesigned;
+    FForm->SetBounds(0, 0, 1, 1);
+    FForm->Show();
+    Session().Attach(FForm.get(), this);
+}
+
+Group::~Group() {
+    if (!FGone) Session().Attach(FForm.get(), nullptr);
+    Groups().erase(FAnchor);
+}
+
+Group& Group::Of(QWidget* anchor) {
+    Group*& group = Groups()[anchor];
+    if (!group) group = new Group(anchor);
+    return *group;
+}
+
+void Group::Add(OrbelWidget* w) {
+    FMembers.push_back(w);
+    w->FControl->SetParent(FForm.get());
+    Layout();
+}
+
+void Group::Remove(OrbelWidget* w) {
+    std::erase(FMembers, w);
+    if (FMembers.empty()) delete this;
+    else Layout();
+}
+
+TRect Group::Place(const OrbelWidget* w) const {
+    const double s = Session().Scale();
+    const QRect g = w == FAnchor ? QRect(QPoint(0, 0), w->size()) : w->geometry();
+    const auto d = [s](int v) { return int(std::lround(v * s)); };
+    return {d(g.left()), d(g.top()), d(g.left() + g.width()), d(g.top() + g.height())};
+}
+
+void Group::Layout() {
+    int32_t right = 1, bottom = 1;
+    for (OrbelWidget* w : FMembers) {
+        const TRect place = Place(w);
+        right = std::max(right, place.Right);
+        bottom = std::max(bottom, place.Bottom);
+    }
+    FForm->SetBounds(0, 0, right, bottom);
+    for (OrbelWidget* w : FMembers) {
+        const TRect place = Place(w);
+        w->FControl->SetBounds(place.Left, place.Top, place.Width(), place.Height());
+    }
+    Session().Turn();
+}
+
+void Group::Post(const plat::HostInput& input) { Session().Post(FForm.get(), input); }
+
+void Group::Changed(const TRect& area) {
+    const double s = Session().Scale();
+    for (OrbelWidget* w : FMembers) {
+        const TRect place = Place(w);
+        const TRect part = place.Intersect(area);
+        if (!part.IsEmpty()) w->update(Logical(part.Offset(-place.Left, -place.Top), s));
+    }
+}
+
+TPoint Group::ClientOrigin() {
+    const double s = Session().Scale();
+    const QPoint origin = FAnchor->mapToGlobal(QPoint(0, 0));
+    return {int(std::lround(origin.x() * s)), int(std::lround(origin.y() * s))};
+}
+
+}  // namespace qthost
+
+}  // namespace orbel
