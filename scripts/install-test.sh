@@ -71,7 +71,7 @@ step "every installed header compiles on its own"
 for h in $(grep -rl '^namespace orbel {$' "$prefix/include/orbel"); do
   grep -q '^ORBEL_API_BEGIN' "$h" || fail "${h#"$prefix/include/orbel/"} does not mark its declarations for export"
 done
-(cd "$prefix/include/orbel" && find . -name '*.h' | sed 's|^\./||') \
+(cd "$prefix/include/orbel" && find . -name '*.h' -not -path './hosts/qt/*' | sed 's|^\./||') \
   | xargs -P "$(nproc)" -I{} sh -c 'printf "#include \"%s\"\n" "$1" \
       | g++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I"$2" -x c++ - \
       || { echo "install test: $1 does not compile on its own" >&2; exit 255; }' _ {} "$prefix/include/orbel"
@@ -118,6 +118,9 @@ if find "$prefix" -name orbel-qt.pc | grep -q .; then
   find "$libdir" -path '*/qt6/plugins/designer/*.so' | grep -q . || fail "the Designer plugin is not installed"
   qtlib=$(find "$libdir" -maxdepth 1 -name 'liborbel-qt.so.*.*.*' | head -n1)
   nm -D --defined-only -C "$qtlib" | grep -q 'orbel::OrbelWidget::setChecked' || fail "liborbel-qt does not export OrbelWidget"
+  printf '#include "hosts/qt/OrbelWidget.h"\n' | g++ -std=c++20 -fPIC -fsyntax-only -Wall -Wextra -Werror \
+    $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags orbel-qt) -x c++ - \
+    || fail "hosts/qt/OrbelWidget.h does not compile on its own"
   ! nm -D --defined-only -C "$qtlib" | grep -q 'qthost::' || fail "liborbel-qt exports its internals"
   build_qt_example "$prefix" "$work/qt"
 fi

@@ -352,6 +352,9 @@ void OrbelWidget::changeEvent(QEvent* e) {
     if (e->type() == QEvent::EnabledChange) {
         FControl->SetEnabled(isEnabled());
         qthost::Session().Turn();
+    } else if (e->type() == QEvent::PaletteChange && FGroup) {
+        FGroup->FollowPalette();
+        qthost::Session().Turn();
     }
 }
 

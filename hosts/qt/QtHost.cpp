@@ -1,7 +1,10 @@
 #include "hosts/qt/QtHost.h"
 
+#include <xcb/xcb.h>
+
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
@@ -42,9 +45,30 @@ protected:
     }
 };
 
+// Whether a compositor blends translucent windows with what lies beneath: on X11 only when a
+// compositing manager owns _NET_WM_CM_S<screen>; Wayland and the offscreen platform always do.
+bool Compositing() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return true;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return true;
+    const char name[] = "_NET_WM_CM_S0";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+    if (!atom) return false;
+    xcb_get_selection_owner_reply_t* owner =
+        atom->atom ? xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr) : nullptr;
+    const bool running = owner && owner->owner != 0;
+    free(owner);
+    free(atom);
+    return running;
+}
+
+// A popup frame: the image at opacity, premultiplied for a compositor; without one, blended over
+// what lay beneath on the screen (captured part by part as the popup grows, before it covers
+// it), so that it still fades.
 class QtPopup : public plat::HostPopup {
 public:
-    QtPopup(const std::string& className, const std::string& title) {
+    QtPopup(const std::string& className, const std::string& title) : FCompositing(Compositing()) {
         FWindow.setWindowTitle(QString::fromStdString(title));
         FWindow.setProperty("orbelClass", QString::fromStdString(className));
     }
@@ -53,26 +77,57 @@ public:
             FWindow.hide();
             return;
         }
+        const double scale = Session().Scale();
+        const QRect logical = Logical(screenRect, scale);
+        const QImage beneath = FCompositing ? QImage() : Beneath(logical, image.Width(), image.Height());
         QImage frame(image.Width(), image.Height(), QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < image.Height(); ++y) {
             const plat::Pixel* in = image.Row(y);
+            const auto* under = beneath.isNull() ? nullptr : reinterpret_cast<const QRgb*>(beneath.constScanLine(y));
             auto* out = reinterpret_cast<QRgb*>(frame.scanLine(y));
             for (int x = 0; x < image.Width(); ++x) {
                 const auto at = [opacity](uint8_t c) { return unsigned(c) * opacity / 255; };
-                out[x] = qRgba(at(plat::PixelR(in[x])), at(plat::PixelG(in[x])), at(plat::PixelB(in[x])), opacity);
+                if (!under) {
+                    out[x] = qRgba(int(at(plat::PixelR(in[x]))), int(at(plat::PixelG(in[x]))),
+                                   int(at(plat::PixelB(in[x]))), opacity);
+                    continue;
+                }
+                const auto blend = [&](uint8_t c, int b) { return int(at(c) + unsigned(b) * (255u - opacity) / 255); };
+                out[x] = qRgb(blend(plat::PixelR(in[x]), qRed(under[x])), blend(plat::PixelG(in[x]), qGreen(under[x])),
+                              blend(plat::PixelB(in[x]), qBlue(under[x])));
             }
         }
-        const double scale = Session().Scale();
         frame.setDevicePixelRatio(scale);
         FWindow.image = std::move(frame);
-        FWindow.setGeometry(Logical(screenRect, scale));
-        FWindow.setWindowOpacity(1.0);
+        FWindow.setGeometry(logical);
         if (!FWindow.isVisible()) FWindow.show();
         FWindow.update();
     }
 
 private:
+    // The screen beneath `logical` (width x height device pixels): grabbed where the popup does
+    // not lie yet, kept from before where it does.
+    QImage Beneath(const QRect& logical, int width, int height) {
+        QScreen* screen = QGuiApplication::screenAt(logical.center());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        QImage now = screen ? screen->grabWindow(0, logical.x(), logical.y(), logical.width(), logical.height()).toImage()
+                            : QImage();
+        if (now.isNull()) return {};
+        now = now.convertToFormat(QImage::Format_RGB32).scaled(width, height);
+        if (!FBeneath.isNull() && FWindow.isVisible()) {
+            QPainter p(&now);
+            const double sx = double(width) / logical.width();
+            p.drawImage(QPointF((FBeneathRect.x() - logical.x()) * sx, (FBeneathRect.y() - logical.y()) * sx), FBeneath);
+        }
+        FBeneath = now;
+        FBeneathRect = logical;
+        return now;
+    }
+
     ShadowWindow FWindow;
+    bool FCompositing;
+    QImage FBeneath;
+    QRect FBeneathRect;
 };
 
 std::map<QWidget*, Group*>& Groups() {
@@ -152,6 +207,7 @@ Group::Group(QWidget* anchor) : FAnchor(anchor), FForm(std::make_unique<TForm>(n
     FForm->BorderStyle = bsNone;
     FForm->Position = poDesigned;
     FForm->SetBounds(0, 0, 1, 1);
+    FollowPalette();
     FForm->Show();
     Session().Attach(FForm.get(), this);
 }
@@ -199,6 +255,12 @@ void Group::Layout() {
         w->FControl->SetBounds(place.Left, place.Top, place.Width(), place.Height());
     }
     Session().Turn();
+}
+
+// The controls' background (they follow their form's colour) is the Qt parent's.
+void Group::FollowPalette() {
+    const QColor c = FAnchor->palette().color(FAnchor->backgroundRole());
+    FForm->SetColor(RGB(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())));
 }
 
 void Group::Post(const plat::HostInput& input) { Session().Post(FForm.get(), input); }

@@ -51,6 +51,8 @@ public:
     void Layout();
     // The widget's place in the form, in device pixels (its control's bounds).
     TRect Place(const OrbelWidget* w) const;
+    // The form's colour, which the controls' backgrounds follow, from the Qt parent's palette.
+    void FollowPalette();
     // Input for the form's window: handled before it returns.
     void Post(const plat::HostInput& input);
     // Whether the form's window has the keyboard focus (a widget of the group has Qt's).

@@ -29,7 +29,7 @@ namespace {
 constexpr int Deadline = 20000;  // ms: generous, for a busy machine
 
 // What the headless backend shows of a control as the widgets below make it (96-dpi size 150 x 19,
-// the demo's look, the caption), rendered before the host session starts.
+// the demo's look, the caption, on the window's colour), rendered before the host session starts.
 struct Reference {
     std::string caption;
     bool checked;
@@ -50,6 +50,9 @@ void RenderReferences(double scale) {
         const auto px = [scale](int v) { return int(std::lround(v * scale)); };
         form.BorderStyle = bsNone;
         form.SetBounds(0, 0, px(150), px(19));
+        // The controls' background follows their Qt parent's.
+        const QColor window = QApplication::palette().color(QPalette::Window);
+        form.SetColor(RGB(uint8_t(window.red()), uint8_t(window.green()), uint8_t(window.blue())));
         auto* control = new TOrbel(&form, 0, 0, px(150), px(19), r.caption);
         control->SetRadio(r.radio);
         control->SetChecked(r.checked);
@@ -124,8 +127,14 @@ protected:
         window.reset();
         EXPECT_TRUE(QTest::qWaitFor([] { return VisibleShadow() == nullptr; }, Deadline));
     }
+    // On an X server the move warps the real pointer and its crossing events come later: the
+    // click waits until the control has heard that the pointer is over it (a crossing that came
+    // during the press would cancel the press, as it should).
     static void ClickAt(OrbelWidget* w, QPoint p = {5, 9}) {
         QTest::mouseMove(w, p);
+        if (w->isEnabled()) {
+            EXPECT_TRUE(QTest::qWaitFor([w] { return w->control()->State() == stHover; }, Deadline));
+        }
         QTest::mouseClick(w, Qt::LeftButton, {}, p);
     }
 
@@ -244,10 +253,13 @@ TEST_F(QtWidgetTest, KeysToggleAndMoveTheFocusAlongQtsChain) {
 
 // A disabled widget shows the disabled state and ignores clicks.
 TEST_F(QtWidgetTest, ADisabledWidgetIsDisabledAndIgnoresClicks) {
+    QTest::mouseMove(boxes[0], {5, 9});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes[0]->control()->State() == stHover; }, Deadline));
     boxes[0]->setEnabled(false);
     EXPECT_EQ(boxes[0]->control()->State(), stDisabled);
-    ClickAt(boxes[0]);
+    QTest::mouseClick(boxes[0], Qt::LeftButton, {}, {5, 9});
     EXPECT_FALSE(boxes[0]->isChecked());
+    EXPECT_EQ(boxes[0]->control()->State(), stDisabled);
     boxes[0]->setEnabled(true);
     EXPECT_EQ(boxes[0]->control()->State(), stNormal);
 }
