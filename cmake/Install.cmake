@@ -115,18 +115,18 @@ endif()
 # pkg-config module orbel-qt and Designer plugin, in packages of their own.
 if(TARGET orbel_qt)
   install(TARGETS orbel_qt EXPORT OrbelQtTargets
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT qt-runtime NAMELINK_COMPONENT qt-dev)
-  install(FILES hosts/qt/OrbelWidget.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orbel/hosts/qt COMPONENT qt-dev)
-  install(EXPORT OrbelQtTargets NAMESPACE Orbel:: DESTINATION ${ORBEL_CMAKE_DIR} COMPONENT qt-dev)
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT qt_runtime NAMELINK_COMPONENT qt_dev)
+  install(FILES hosts/qt/OrbelWidget.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orbel/hosts/qt COMPONENT qt_dev)
+  install(EXPORT OrbelQtTargets NAMESPACE Orbel:: DESTINATION ${ORBEL_CMAKE_DIR} COMPONENT qt_dev)
   configure_file(cmake/orbel-qt.pc.in ${PROJECT_BINARY_DIR}/orbel-qt.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/orbel-qt.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT qt-dev)
+  install(FILES ${PROJECT_BINARY_DIR}/orbel-qt.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT qt_dev)
   install(FILES examples/qt/CMakeLists.txt examples/qt/orbel_qt_demo.cpp
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/liborbel-qt-dev/examples COMPONENT qt-dev)
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/liborbel-qt-dev/examples COMPONENT qt_dev)
   if(TARGET orbel_qt_designer)
     install(TARGETS orbel_qt_designer LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/qt6/plugins/designer
-      COMPONENT qt-dev)
+      COMPONENT qt_dev)
   endif()
-  foreach(entry "qt-runtime liborbel-qt${ORBEL_SOVERSION}" "qt-dev liborbel-qt-dev")
+  foreach(entry "qt_runtime liborbel-qt${ORBEL_SOVERSION}" "qt_dev liborbel-qt-dev")
     string(REPLACE " " ";" entry "${entry}")
     list(GET entry 0 component)
     list(GET entry 1 package)
@@ -146,7 +146,7 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL runtime dev programs)
 if(TARGET orbel_qt)
-  list(APPEND CPACK_COMPONENTS_ALL qt-runtime qt-dev)
+  list(APPEND CPACK_COMPONENTS_ALL qt_runtime qt_dev)
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SOURCE orbel)
@@ -191,21 +191,21 @@ style for each state, a hover fade and a shadow popup after every click.
 This package holds the demo program (orbel-demo), the form viewer
 orbel-view, which shows a form description and follows its file, and the
 snapshot tool orbel-snapshot, which renders a form to a PNG picture.")
-set(CPACK_DEBIAN_QT-RUNTIME_PACKAGE_NAME liborbel-qt${ORBEL_SOVERSION})
-set(CPACK_DEBIAN_QT-RUNTIME_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_QT-RUNTIME_PACKAGE_DEPENDS "liborbel${ORBEL_SOVERSION} (= ${version})")
-set(CPACK_DEBIAN_QT-RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/doc/debian/triggers)
-set(CPACK_DEBIAN_QT-RUNTIME_DESCRIPTION "self-painted check box and radio button control - Qt 6 widget
+set(CPACK_DEBIAN_QT_RUNTIME_PACKAGE_NAME liborbel-qt${ORBEL_SOVERSION})
+set(CPACK_DEBIAN_QT_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_QT_RUNTIME_PACKAGE_DEPENDS "liborbel${ORBEL_SOVERSION} (= ${version})")
+set(CPACK_DEBIAN_QT_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/doc/debian/triggers)
+set(CPACK_DEBIAN_QT_RUNTIME_DESCRIPTION "self-painted check box and radio button control - Qt 6 widget
 TOrbel is a check box that turns into a radio button, with a gradient colour
 style for each state, a hover fade and a shadow popup after every click.
 .
 This package holds the shared library that hosts the control in Qt 6 Widgets
 applications.")
-set(CPACK_DEBIAN_QT-DEV_PACKAGE_NAME liborbel-qt-dev)
-set(CPACK_DEBIAN_QT-DEV_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_QT-DEV_PACKAGE_DEPENDS
+set(CPACK_DEBIAN_QT_DEV_PACKAGE_NAME liborbel-qt-dev)
+set(CPACK_DEBIAN_QT_DEV_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_QT_DEV_PACKAGE_DEPENDS
   "liborbel-qt${ORBEL_SOVERSION} (= ${version}), liborbel-dev (= ${version}), qt6-base-dev")
-set(CPACK_DEBIAN_QT-DEV_DESCRIPTION "self-painted check box and radio button control - Qt 6 development files
+set(CPACK_DEBIAN_QT_DEV_DESCRIPTION "self-painted check box and radio button control - Qt 6 development files
 TOrbel is a check box that turns into a radio button, with a gradient colour
 style for each state, a hover fade and a shadow popup after every click.
 .

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <map>
 
 #include "hosts/qt/OrbelWidget.h"
@@ -114,6 +115,7 @@ private:
                             : QImage();
         if (now.isNull()) return {};
         now = now.convertToFormat(QImage::Format_RGB32).scaled(width, height);
+        now.setDevicePixelRatio(1.0);  // painted on in device pixels
         if (!FBeneath.isNull() && FWindow.isVisible()) {
             QPainter p(&now);
             const double sx = double(width) / logical.width();
@@ -242,6 +244,8 @@ TRect Group::Place(const OrbelWidget* w) const {
     return {d(g.left()), d(g.top()), d(g.left() + g.width()), d(g.top() + g.height())};
 }
 
+// A form larger than a surface may be is refused (EOutOfMemory): it keeps its size, and the
+// controls beyond it show the window's colour. Qt's event handlers must not see the error.
 void Group::Layout() {
     int32_t right = 1, bottom = 1;
     for (OrbelWidget* w : FMembers) {
@@ -249,7 +253,11 @@ void Group::Layout() {
         right = std::max(right, place.Right);
         bottom = std::max(bottom, place.Bottom);
     }
-    FForm->SetBounds(0, 0, right, bottom);
+    try {
+        FForm->SetBounds(0, 0, right, bottom);
+    } catch (const Exception& e) {
+        std::cerr << "OrbelWidget: " << e.Message() << "\n";
+    }
     for (OrbelWidget* w : FMembers) {
         const TRect place = Place(w);
         w->FControl->SetBounds(place.Left, place.Top, place.Width(), place.Height());

@@ -304,7 +304,8 @@ TEST_F(QtWidgetTest, PropertiesReachTheControl) {
     EXPECT_TRUE(w->property("checked").isValid());
 }
 
-// Widgets made, moved between parents and deleted in numbers leave no window of the layer behind.
+// Widgets made, moved between parents, sized beyond reason and deleted in numbers leave no window
+// of the layer behind.
 TEST_F(QtWidgetTest, WidgetsComeAndGoWithoutLeavingWindows) {
     const size_t before = plat::WS().TopLevels().size();
     {
@@ -314,6 +315,18 @@ TEST_F(QtWidgetTest, WidgetsComeAndGoWithoutLeavingWindows) {
         for (int i = 0; i < 200; i += 3) many[size_t(i)]->setParent(window.get());
         many[10]->setRadio(true);
         many[10]->setChecked(true);
+        // Sizes from nothing to more than a surface may hold: shown as far as they can be.
+        for (int i : {20, 22, 24}) many[size_t(i)]->show();
+        many[20]->resize(0, 0);
+        many[22]->resize(40000, 19);
+        many[24]->move(-500, -500);
+        const double scale = QGuiApplication::primaryScreen()->devicePixelRatio();
+        EXPECT_EQ(many[20]->control()->Width(), 0);
+        EXPECT_EQ(many[22]->control()->Width(), int(40000 * scale));
+        EXPECT_EQ(many[24]->control()->Left(), int(-500 * scale));
+        many[22]->setChecked(true);
+        EXPECT_TRUE(many[22]->isChecked());
+        many[20]->repaint();
         for (int i = 0; i < 200; i += 2) delete many[size_t(i)];
     }
     EXPECT_EQ(plat::WS().TopLevels().size(), before);
