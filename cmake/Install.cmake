@@ -11,8 +11,9 @@ include(CMakePackageConfigHelpers)
 set(ORBEL_SUMMARY "Self-painted check box and radio button control with its small class library")
 
 # ---- headers
-# The public headers: the control's and the platform layer's. Not installed: the X11 and Wayland
-# backends' (Xlib and libwayland stay inside the library), the accessibility module's interface, and the layers below
+# The public headers: the control's, the platform layer's and the host session's (what another
+# toolkit's glue uses). Not installed: the X11 and Wayland backends' (Xlib and libwayland stay
+# inside the library), the accessibility module's interface, and the layers below
 # the public API (window system, backends, text engine, font cache, PNG writer, the holder of
 # the program-wide objects, the checked opening of files, UTF-8), which no public header includes.
 # The header tests compile every public header, and the install test each one on its own from
@@ -20,7 +21,7 @@ set(ORBEL_SUMMARY "Self-painted check box and radio button control with its smal
 set(ORBEL_INTERNAL_HEADERS
   platform/backend/Backend.h platform/backend/BackendChoice.h platform/backend/ScreenScale.h
   platform/backend/KeySymbols.h
-  platform/backend/headless/HeadlessBackend.h platform/core/Files.h platform/core/ProgramObjects.h
+  platform/backend/headless/HeadlessBackend.h platform/backend/host/HostBackend.h platform/core/Files.h platform/core/ProgramObjects.h
   platform/core/Utf8.h
   platform/graphics/FontFace.h platform/graphics/FontLibrary.h platform/graphics/FontMatchCache.h
   platform/graphics/FontMatching.h platform/graphics/GlyphCache.h platform/graphics/LoadedFontImpl.h
@@ -29,7 +30,7 @@ set(ORBEL_INTERNAL_HEADERS
   platform/accessibility/BridgeApi.h platform/ui/AccessibilityHost.h platform/ui/AccessibilityWatch.h
   platform/ui/DBusWire.h platform/ui/PointerTracking.h platform/ui/WindowSystem.h)
 file(GLOB_RECURSE ORBEL_PUBLIC_HEADERS CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
-  ${PROJECT_SOURCE_DIR}/Orbel/*.h ${PROJECT_SOURCE_DIR}/platform/*.h)
+  ${PROJECT_SOURCE_DIR}/Orbel/*.h ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/hosts/common/*.h)
 list(FILTER ORBEL_PUBLIC_HEADERS EXCLUDE REGEX "^platform/(backend/x11|backend/wayland|a11y)/")
 list(REMOVE_ITEM ORBEL_PUBLIC_HEADERS ${ORBEL_INTERNAL_HEADERS})
 
@@ -114,6 +115,30 @@ if(ORBEL_INSTALL_REFERENCE)
   install(DIRECTORY ${PROJECT_BINARY_DIR}/doc/html/ DESTINATION ${ORBEL_DEV_DOC}/reference COMPONENT dev)
 endif()
 
+# ---- the Qt widget (built when Qt 6 Widgets is found): its library, header, CMake component Qt,
+# pkg-config module orbel-qt and Designer plugin, in packages of their own.
+if(TARGET orbel_qt)
+  install(TARGETS orbel_qt EXPORT OrbelQtTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT qt_runtime NAMELINK_COMPONENT qt_dev)
+  install(FILES hosts/qt/OrbelWidget.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orbel/hosts/qt COMPONENT qt_dev)
+  install(EXPORT OrbelQtTargets NAMESPACE Orbel:: DESTINATION ${ORBEL_CMAKE_DIR} COMPONENT qt_dev)
+  configure_file(cmake/orbel-qt.pc.in ${PROJECT_BINARY_DIR}/orbel-qt.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/orbel-qt.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT qt_dev)
+  install(FILES examples/qt/CMakeLists.txt examples/qt/orbel_qt_demo.cpp
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/liborbel-qt-dev/examples COMPONENT qt_dev)
+  if(TARGET orbel_qt_designer)
+    install(TARGETS orbel_qt_designer LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/qt6/plugins/designer
+      COMPONENT qt_dev)
+  endif()
+  foreach(entry "qt_runtime liborbel-qt${ORBEL_SOVERSION}" "qt_dev liborbel-qt-dev")
+    string(REPLACE " " ";" entry "${entry}")
+    list(GET entry 0 component)
+    list(GET entry 1 package)
+    install(FILES doc/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+  endforeach()
+endif()
+
 # ---- packages (cpack -G DEB in the build folder)
 set(CPACK_PACKAGE_NAME orbel)
 set(CPACK_PACKAGE_VENDOR "Orbel developers")
@@ -124,6 +149,9 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL runtime dev programs)
+if(TARGET orbel_qt)
+  list(APPEND CPACK_COMPONENTS_ALL qt_runtime qt_dev)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SOURCE orbel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -167,4 +195,25 @@ style for each state, a hover fade and a shadow popup after every click.
 This package holds the demo program (orbel-demo), the form viewer
 orbel-view, which shows a form description and follows its file, and the
 snapshot tool orbel-snapshot, which renders a form to a PNG picture.")
+set(CPACK_DEBIAN_QT_RUNTIME_PACKAGE_NAME liborbel-qt${ORBEL_SOVERSION})
+set(CPACK_DEBIAN_QT_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_QT_RUNTIME_PACKAGE_DEPENDS "liborbel${ORBEL_SOVERSION} (= ${version})")
+set(CPACK_DEBIAN_QT_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/doc/debian/triggers)
+set(CPACK_DEBIAN_QT_RUNTIME_DESCRIPTION "self-painted check box and radio button control - Qt 6 widget
+TOrbel is a check box that turns into a radio button, with a gradient colour
+style for each state, a hover fade and a shadow popup after every click.
+.
+This package holds the shared library that hosts the control in Qt 6 Widgets
+applications.")
+set(CPACK_DEBIAN_QT_DEV_PACKAGE_NAME liborbel-qt-dev)
+set(CPACK_DEBIAN_QT_DEV_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_QT_DEV_PACKAGE_DEPENDS
+  "liborbel-qt${ORBEL_SOVERSION} (= ${version}), liborbel-dev (= ${version}), qt6-base-dev")
+set(CPACK_DEBIAN_QT_DEV_DESCRIPTION "self-painted check box and radio button control - Qt 6 development files
+TOrbel is a check box that turns into a radio button, with a gradient colour
+style for each state, a hover fade and a shadow popup after every click.
+.
+This package holds the header of the Qt widget OrbelWidget, the CMake
+component Qt (target Orbel::Qt), the pkg-config module orbel-qt, the Qt
+Designer plugin that puts the control on the Samples page, and an example.")
 include(CPack)

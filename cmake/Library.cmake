@@ -5,10 +5,10 @@
 # layers stay static archives of the build: the tests reach inside them, and the programs we
 # ship link them directly (they use the window layer, which is not public).
 # Orbel::Orbel is this library, in the tree, as a subproject and from the installed package.
-set(ORBEL_LAYERS orbel platform_ui platform_window platform_backend_choice platform_backend_headless
-  platform_backend_scale platform_graphics platform_core)
+set(ORBEL_LAYERS orbel_host orbel platform_ui platform_window platform_backend_choice platform_backend_headless
+  platform_backend_host platform_backend_scale platform_graphics platform_core)
 if(ORBEL_WITH_X11)
-  list(INSERT ORBEL_LAYERS 4 platform_backend_x11)
+  list(INSERT ORBEL_LAYERS 5 platform_backend_x11)
 endif()
 if(ORBEL_WITH_WAYLAND)
   list(INSERT ORBEL_LAYERS 4 platform_backend_wayland)
@@ -24,6 +24,8 @@ foreach(layer IN LISTS ORBEL_LAYERS)
   string(REGEX REPLACE "^platform_(backend_)?" "orbel-" file_name "${layer}")
   if(layer STREQUAL "orbel")
     set(file_name orbel-control)
+  elseif(layer STREQUAL "orbel_host")
+    set(file_name orbel-host-session)
   endif()
   set_target_properties(${layer} PROPERTIES OUTPUT_NAME ${file_name} POSITION_INDEPENDENT_CODE ON)
 endforeach()

@@ -12,7 +12,7 @@ packages=(
   xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick openbox wmctrl
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libdecor-0-dev
   libdecor-0-plugin-1-cairo sway grim wayland-utils
-  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-qpa-plugins qt6-wayland libgl-dev
+  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-qpa-plugins qt6-wayland libgl-dev libqt6opengl6-dev
   libgtk-4-dev
   libsystemd-dev dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   orca speech-dispatcher espeak-ng

@@ -4,6 +4,8 @@
 #    exports, every installed header compiled on its own, no internal header;
 #  - builds the examples from outside the tree with find_package(Orbel) and with pkg-config, and
 #    runs them headless; builds and runs every program of the guide (scripts/guide-test.sh);
+#  - where the Qt widget was built: its library, header, CMake component and Designer plugin, and
+#    its example built with find_package(Orbel COMPONENTS Qt) and with pkg-config orbel-qt;
 #  - uses the source tree as a subproject (add_subdirectory) and checks that it adds no tests,
 #    benchmarks or fuzzers;
 #  - makes the Debian packages from a Release build (preset "package"), runs lintian on them,
@@ -41,7 +43,7 @@ done
 [ -e "$libdir/cmake/Orbel/OrbelConfigVersion.cmake" ] || fail "the CMake package has no version file"
 ! find "$prefix/include" -path '*x11*' | grep -q . || fail "the X11 backend's headers are installed"
 ! find "$prefix/include" -path '*wayland*' | grep -q . || fail "the Wayland backend's headers are installed"
-for internal in WindowSystem.h AccessibilityHost.h BridgeApi.h HeadlessBackend.h TextEngine.h FontMatchCache.h ProgramObjects.h Files.h KeySymbols.h; do
+for internal in WindowSystem.h AccessibilityHost.h BridgeApi.h HeadlessBackend.h HostBackend.h TextEngine.h FontMatchCache.h ProgramObjects.h Files.h KeySymbols.h; do
   ! find "$prefix/include" -name "$internal" | grep -q . || fail "the internal header $internal is installed"
 done
 ! find "$prefix" -name '*.a' | grep -q . || fail "static libraries are installed"
@@ -60,7 +62,7 @@ soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 exports=$(nm -D --defined-only -C "$lib")
 grep -q 'orbel::TOrbel::SetChecked' <<<"$exports" || fail "the library does not export TOrbel"
 grep -q 'typeinfo for orbel::EReadError' <<<"$exports" || fail "the library does not export EReadError's type"
-for internal in 'plat::text::' HeadlessBackend X11Backend XConnection 'plat::wl::' WaylandBackend xdg_wm_base_interface \
+for internal in 'plat::text::' HeadlessBackend HostBackend X11Backend XConnection 'plat::wl::' WaylandBackend xdg_wm_base_interface \
     FontMatchCache 'plat::a11y::Host'; do
   ! grep -q "$internal" <<<"$exports" || fail "the library exports internals ($internal)"
 done
@@ -71,7 +73,7 @@ step "every installed header compiles on its own"
 for h in $(grep -rl '^namespace orbel {$' "$prefix/include/orbel"); do
   grep -q '^ORBEL_API_BEGIN' "$h" || fail "${h#"$prefix/include/orbel/"} does not mark its declarations for export"
 done
-(cd "$prefix/include/orbel" && find . -name '*.h' | sed 's|^\./||') \
+(cd "$prefix/include/orbel" && find . -name '*.h' -not -path './hosts/qt/*' | sed 's|^\./||') \
   | xargs -P "$(nproc)" -I{} sh -c 'printf "#include \"%s\"\n" "$1" \
       | g++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I"$2" -x c++ - \
       || { echo "install test: $1 does not compile on its own" >&2; exit 255; }' _ {} "$prefix/include/orbel"
@@ -99,6 +101,31 @@ for example in settings_dialog form_from_file; do
     -o "$work/pc/${example//_/-}"
 done
 LD_LIBRARY_PATH="$libdir" run_examples "$work/pc"
+
+# The Qt example builds from the installed package both ways (it runs in the tree's tests).
+build_qt_example() {  # prefix, folder
+  local qt_libdir; qt_libdir=$(dirname "$(find "$1" -name orbel-qt.pc -path '*/pkgconfig/*')")/..
+  cmake -S examples/qt -B "$2/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$1" >/dev/null
+  cmake --build "$2/cmake" >/dev/null || fail "the Qt example does not build with find_package(Orbel COMPONENTS Qt)"
+  g++ -std=c++20 -fPIC examples/qt/orbel_qt_demo.cpp \
+    $(PKG_CONFIG_PATH="$qt_libdir/pkgconfig" pkg-config --cflags --libs orbel-qt) -o "$2/orbel-qt-demo" \
+    || fail "the Qt example does not build with pkg-config orbel-qt"
+}
+if find "$prefix" -name orbel-qt.pc | grep -q .; then
+  step "the Qt widget: library, header, Designer plugin, and its example from outside the tree"
+  for f in include/orbel/hosts/qt/OrbelWidget.h share/doc/liborbel-qt-dev/examples/orbel_qt_demo.cpp; do
+    [ -e "$prefix/$f" ] || fail "$f is not installed"
+  done
+  [ -e "$libdir/cmake/Orbel/OrbelQtTargets.cmake" ] || fail "the CMake component Qt is not installed"
+  find "$libdir" -path '*/qt6/plugins/designer/*.so' | grep -q . || fail "the Designer plugin is not installed"
+  qtlib=$(find "$libdir" -maxdepth 1 -name 'liborbel-qt.so.*.*.*' | head -n1)
+  nm -D --defined-only -C "$qtlib" | grep -q 'orbel::OrbelWidget::setChecked' || fail "liborbel-qt does not export OrbelWidget"
+  printf '#include "hosts/qt/OrbelWidget.h"\n' | g++ -std=c++20 -fPIC -fsyntax-only -Wall -Wextra -Werror \
+    $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags orbel-qt) -x c++ - \
+    || fail "hosts/qt/OrbelWidget.h does not compile on its own"
+  ! nm -D --defined-only -C "$qtlib" | grep -q 'qthost::' || fail "liborbel-qt exports its internals"
+  build_qt_example "$prefix" "$work/qt"
+fi
 
 step "the guide's programs"
 bash scripts/guide-test.sh "$prefix"
@@ -137,7 +164,12 @@ for p in "$runtime_pkg" liborbel-dev orbel; do
   [ -e "$deb" ] || fail "cpack made no $deb: $(ls build-package/*.deb)"
   debs+=("$deb")
 done
-lintian --fail-on error,warning "${debs[@]}" \
+qt_debs=()
+for p in "liborbel-qt${version%.*}" liborbel-qt-dev; do
+  deb=build-package/${p}_${version}_$(dpkg --print-architecture).deb
+  [ -e "$deb" ] && qt_debs+=("$deb")
+done
+lintian --fail-on error,warning "${debs[@]}" "${qt_debs[@]}" \
   || fail "lintian reports errors or warnings"
 
 contents() { dpkg-deb -c "$1" | awk '{ print $6 }' | sed 's|^\./|/|'; }
@@ -168,12 +200,21 @@ grep -q "$runtime_pkg" <<<"$(dpkg-deb -f "${debs[2]}" Depends)" || fail "orbel d
 for p in libx11-6 libwayland-client0 libxkbcommon0 libfontconfig1 libharfbuzz0b libpng16-16; do
   grep -q "$p" <<<"$(dpkg-deb -f "${debs[0]}" Depends)" || fail "$runtime_pkg's Depends lacks $p"
 done
+if [ "${#qt_debs[@]}" = 2 ]; then
+  expect "${qt_debs[0]}" "^/usr/lib/$multiarch/liborbel-qt\.so\.[0-9.]+$" "/usr/share/doc/liborbel-qt${version%.*}/copyright$"
+  refuse "${qt_debs[0]}" '/usr/include|/liborbel-qt\.so$|/usr/bin|\.a$|/plugins/'
+  expect "${qt_debs[1]}" "^/usr/include/orbel/hosts/qt/OrbelWidget\.h$" "/cmake/Orbel/OrbelQtTargets\.cmake$" \
+    "/pkgconfig/orbel-qt\.pc$" "^/usr/lib/$multiarch/liborbel-qt\.so$" "/qt6/plugins/designer/[^/]+\.so$" \
+    "/usr/share/doc/liborbel-qt-dev/examples/orbel_qt_demo\.cpp$"
+  refuse "${qt_debs[1]}" '/usr/bin|liborbel-qt\.so\.|liborbel\.so'
+fi
 size=$(($(stat -c %s "${debs[@]}" | paste -sd+)))
 echo "   $(for d in "${debs[@]}"; do basename "$d"; done | paste -sd' '): $((size / 1024)) KiB in all"
 
 step "the packages unpacked into an empty root"
 root=$work/root
-for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$root"; done
+for deb in "${debs[@]}" "${qt_debs[@]}"; do dpkg-deb -x "$deb" "$root"; done
+[ "${#qt_debs[@]}" = 0 ] || build_qt_example "$root/usr" "$work/root-qt"
 cmake -S examples -B "$work/root-cmake" -G Ninja -DCMAKE_PREFIX_PATH="$root/usr" >/dev/null
 cmake --build "$work/root-cmake" >/dev/null
 run_examples "$work/root-cmake"

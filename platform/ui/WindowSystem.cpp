@@ -636,6 +636,11 @@ void WindowSystem::Idle() {
     FBackend->Flush();
 }
 
+void WindowSystem::TurnWithoutWaiting() {
+    while (Turn(Wait::No)) {
+    }
+}
+
 void WindowSystem::WaitForWork() {
     if (FSources.empty()) return FBackend->Wait(NextDeadline());
     const std::vector<LoopSource*> sources = FSources;

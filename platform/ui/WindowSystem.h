@@ -118,6 +118,8 @@ public:
     // ---- records
     bool IsWindow(HWND w) const { return w && FLive.count(w) != 0; }
     HWND TopLevelOf(HWND w) const;
+    // The backend's window behind a top-level window; 0 for none.
+    WindowId NativeWindow(HWND top) const { return IsWindow(top) ? top->native : 0; }
     // The window's client origin in its top-level window's client coordinates.
     TPoint OriginInTopLevel(HWND w) const;
     // The part of the top-level's buffer the window may draw on (itself within its ancestors).
@@ -206,6 +208,9 @@ public:
     // Whether events can come from outside (a person, a window manager): a loop with nothing to
     // wait for on a window system that has none ends after its first idle turn.
     bool Interactive() const { return FBackend->Interactive(); }
+    // Turns that never wait until nothing is pending: every pending event and due timer, then the
+    // idle work. For a loop that is not ours (a host toolkit's), which comes back at NextDeadline().
+    void TurnWithoutWaiting();
     // Sources are not owned; one may remove itself (or another) while it is dispatched.
     void AddSource(LoopSource* source);
     void RemoveSource(LoopSource* source);
