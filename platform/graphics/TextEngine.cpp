@@ -19,6 +19,7 @@
 #include <fribidi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <array>
 #include <cmath>
@@ -1028,7 +1029,10 @@ const GlyphImage& Font::Glyph(uint16_t faceIndex, uint32_t id, int32_t phase) {
 namespace {
 // Distinct specifications kept before the cache starts over.
 constexpr size_t kMaxFonts = 64;
+std::atomic<bool> gFontconfigShared{false};
 }  // namespace
+
+void TextEngine::ShareFontconfig() { gFontconfigShared = true; }
 
 TextEngine& TextEngine::Instance() {
     static TextEngine& engine = ProgramObjects::Instance().Adopt(std::unique_ptr<TextEngine>(new TextEngine));
@@ -1042,7 +1046,7 @@ TextEngine::~TextEngine() {
     FLastFont = nullptr;
     FFonts.clear();  // faces go before the library that made them
     FLibrary.reset();
-    FcFini();
+    if (!gFontconfigShared) FcFini();
 }
 
 size_t TextEngine::SpecHash::operator()(const TFontSpec& s) const noexcept {
