@@ -1,9 +1,10 @@
 # Run by CPack once it has made the packages (CPACK_POST_BUILD_SCRIPTS). CPack has the library
-# package's postinst and postrm call ldconfig; on Debian dpkg's ldconfig trigger does that (the
+# packages' postinst and postrm call ldconfig; on Debian dpkg's ldconfig trigger does that (the
 # package's triggers file, doc/debian/triggers), and maintainer scripts must not. This takes the
 # two scripts out of the library package and builds it again with dpkg-deb.
 foreach(deb IN LISTS CPACK_PACKAGE_FILES)
-  if(NOT deb MATCHES "/liborbel[0-9.]+_[^/]*\\.deb$")
+  # The library packages: liborbel0.1 and the hosts' (liborbel-gtk0.1).
+  if(NOT deb MATCHES "/liborbel(-[a-z]+)?[0-9.]+_[^/]*\\.deb$")
     continue()
   endif()
   set(dir "${deb}.tree")

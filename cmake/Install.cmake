@@ -111,6 +111,26 @@ if(ORBEL_INSTALL_REFERENCE)
   install(DIRECTORY ${PROJECT_BINARY_DIR}/doc/html/ DESTINATION ${ORBEL_DEV_DOC}/reference COMPONENT dev)
 endif()
 
+# ---- the GTK widget (built when GTK 4 is found): its library, header, CMake component Gtk,
+# pkg-config module orbel-gtk and example, in packages of their own.
+if(TARGET orbel_gtk)
+  install(TARGETS orbel_gtk EXPORT OrbelGtkTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT gtk-runtime NAMELINK_COMPONENT gtk-dev)
+  install(FILES hosts/gtk/OrbelGtk.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orbel/hosts/gtk COMPONENT gtk-dev)
+  install(EXPORT OrbelGtkTargets NAMESPACE Orbel:: DESTINATION ${ORBEL_CMAKE_DIR} COMPONENT gtk-dev)
+  configure_file(cmake/orbel-gtk.pc.in ${PROJECT_BINARY_DIR}/orbel-gtk.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/orbel-gtk.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT gtk-dev)
+  install(FILES examples/gtk/CMakeLists.txt examples/gtk/orbel_gtk_demo.cpp
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/liborbel-gtk-dev/examples COMPONENT gtk-dev)
+  foreach(entry "gtk-runtime liborbel-gtk${ORBEL_SOVERSION}" "gtk-dev liborbel-gtk-dev")
+    string(REPLACE " " ";" entry "${entry}")
+    list(GET entry 0 component)
+    list(GET entry 1 package)
+    install(FILES doc/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+  endforeach()
+endif()
+
 # ---- packages (cpack -G DEB in the build folder)
 set(CPACK_PACKAGE_NAME orbel)
 set(CPACK_PACKAGE_VENDOR "Orbel developers")
@@ -121,6 +141,9 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL runtime dev programs)
+if(TARGET orbel_gtk)
+  list(APPEND CPACK_COMPONENTS_ALL gtk-runtime gtk-dev)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SOURCE orbel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -164,4 +187,25 @@ style for each state, a hover fade and a shadow popup after every click.
 This package holds the demo program (orbel-demo), the form viewer
 orbel-view, which shows a form description and follows its file, and the
 snapshot tool orbel-snapshot, which renders a form to a PNG picture.")
+set(CPACK_DEBIAN_GTK-RUNTIME_PACKAGE_NAME liborbel-gtk${ORBEL_SOVERSION})
+set(CPACK_DEBIAN_GTK-RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_GTK-RUNTIME_PACKAGE_DEPENDS "liborbel${ORBEL_SOVERSION} (= ${version})")
+set(CPACK_DEBIAN_GTK-RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/doc/debian/triggers)
+set(CPACK_DEBIAN_GTK-RUNTIME_DESCRIPTION "self-painted check box and radio button control - GTK 4 widget
+TOrbel is a check box that turns into a radio button, with a gradient colour
+style for each state, a hover fade and a shadow popup after every click.
+.
+This package holds the shared library that hosts the control in GTK 4
+applications.")
+set(CPACK_DEBIAN_GTK-DEV_PACKAGE_NAME liborbel-gtk-dev)
+set(CPACK_DEBIAN_GTK-DEV_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_GTK-DEV_PACKAGE_DEPENDS
+  "liborbel-gtk${ORBEL_SOVERSION} (= ${version}), liborbel-dev (= ${version}), libgtk-4-dev")
+set(CPACK_DEBIAN_GTK-DEV_DESCRIPTION "self-painted check box and radio button control - GTK 4 development files
+TOrbel is a check box that turns into a radio button, with a gradient colour
+style for each state, a hover fade and a shadow popup after every click.
+.
+This package holds the header of the GTK widget OrbelGtkCheck, the CMake
+component Gtk (target Orbel::Gtk), the pkg-config module orbel-gtk and an
+example.")
 include(CPack)

@@ -171,16 +171,29 @@ void Turn() { Session().Turn(); }
 
 std::set<int> gUsedIndexes;
 
-// The controls of a group stand one below the other on its form.
+// The controls of a group stand one below the other on its form, in columns of at most
+// kColumnHeight device pixels, so that a parent with many widgets keeps its form within the sizes
+// a surface may have. Only bounds that change are written.
+constexpr int32_t kColumnHeight = 4096;
+
 void Layout(Slot::Group& group) {
-    int32_t y = 0, width = 1;
+    int32_t x = 0, y = 0, columnWidth = 0, width = 1, height = 1;
     for (Slot* slot : group.slots) {
         TOrbel* c = slot->Control();
-        c->SetBounds(0, y, c->Width(), c->Height());
-        y += std::max(0, c->Height());
-        width = std::max(width, c->Width());
+        const int32_t h = std::max(0, c->Height());
+        if (y > 0 && y + h > kColumnHeight) {
+            x += columnWidth;
+            y = 0;
+            columnWidth = 0;
+        }
+        if (c->Left() != x || c->Top() != y) c->SetBounds(x, y, c->Width(), h);
+        y += h;
+        columnWidth = std::max(columnWidth, c->Width());
+        width = std::max(width, x + columnWidth);
+        height = std::max(height, y);
     }
-    group.form->SetBounds(group.form->Left(), group.form->Top(), width, std::max(1, y));
+    TForm& form = *group.form;
+    if (form.Width() != width || form.Height() != height) form.SetBounds(form.Left(), form.Top(), width, height);
 }
 
 Slot::Group* GroupFor(GtkWidget* parent) {

@@ -13,7 +13,7 @@ using orbel::TOrbelLook;
 namespace {
 
 enum Property { PROP_0, PROP_CHECKED, PROP_RADIO, PROP_CAPTION, PROP_LOOK, N_PROPERTIES };
-enum Signal { SIGNAL_TOGGLED, SIGNAL_CLICKED, SIGNAL_STOP_SHADOW, N_SIGNALS };
+enum Signal { SIGNAL_CHANGED, SIGNAL_TOGGLED, SIGNAL_CLICKED, SIGNAL_STOP_SHADOW, N_SIGNALS };
 GParamSpec* gProperties[N_PROPERTIES] = {};
 guint gSignals[N_SIGNALS] = {};
 
@@ -28,6 +28,7 @@ struct _OrbelGtkCheck {
     gboolean radio;   // construct-time radio mode (sets the accessible role)
     char* caption;    // construct-time caption
     int look;         // the last look set
+    bool lastChecked; // Checked when "toggled" was last emitted
 };
 
 G_DEFINE_FINAL_TYPE(OrbelGtkCheck, orbel_gtk_check, GTK_TYPE_WIDGET)
@@ -135,14 +136,25 @@ void AddControllers(OrbelGtkCheck* self) {
     g_signal_connect(self, "state-flags-changed", G_CALLBACK(OnStateFlags), self);
 }
 
-// The control's events become the widget's signals. A handler may destroy the widget: the
-// control goes with it, so nothing of either is touched after the emission.
+// The control's events become the widget's signals: OnChange is "changed" (every write of
+// Checked, and every completed press), followed by "toggled" when Checked has a new value. A
+// handler may destroy the widget: the control goes with it, so nothing of either is touched after
+// the emission.
 void BindEvents(OrbelGtkCheck* self) {
     TOrbel* c = self->slot->Control();
     c->OnChange = [self](orbel::TObject*) {
+        const bool checked = self->slot->Control()->Checked();
+        const bool toggled = checked != self->lastChecked;
+        self->lastChecked = checked;
         UpdateAccessible(self);
-        g_object_notify_by_pspec(G_OBJECT(self), gProperties[PROP_CHECKED]);
-        g_signal_emit(self, gSignals[SIGNAL_TOGGLED], 0);
+        if (!toggled) return g_signal_emit(self, gSignals[SIGNAL_CHANGED], 0);
+        g_object_ref(self);
+        g_signal_emit(self, gSignals[SIGNAL_CHANGED], 0);
+        if (self->slot) {
+            g_object_notify_by_pspec(G_OBJECT(self), gProperties[PROP_CHECKED]);
+            g_signal_emit(self, gSignals[SIGNAL_TOGGLED], 0);
+        }
+        g_object_unref(self);
     };
     c->OnClick = [self](orbel::TObject*) { g_signal_emit(self, gSignals[SIGNAL_CLICKED], 0); };
     c->OnStopShadow = [self](orbel::TObject*) { g_signal_emit(self, gSignals[SIGNAL_STOP_SHADOW], 0); };
@@ -218,6 +230,9 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
 void Constructed(GObject* object) {
     G_OBJECT_CLASS(orbel_gtk_check_parent_class)->constructed(object);
     auto* self = ORBEL_GTK_CHECK(object);
+    // The role is GTK's to keep once the widget is made: a radio widget from the start is a radio
+    // button to assistive technology.
+    if (self->radio) g_object_set(object, "accessible-role", GTK_ACCESSIBLE_ROLE_RADIO, nullptr);
     self->member = new WidgetMember(self);
     self->slot = new orbel::gtkhost::Slot(*self->member, self->radio, self->caption);
     g_clear_pointer(&self->caption, g_free);
@@ -289,6 +304,8 @@ static void orbel_gtk_check_class_init(OrbelGtkCheckClass* klass) {
     g_object_class_install_properties(object, N_PROPERTIES, gProperties);
 
     const GType type = G_TYPE_FROM_CLASS(klass);
+    gSignals[SIGNAL_CHANGED] =
+        g_signal_new("changed", type, G_SIGNAL_RUN_LAST, 0, nullptr, nullptr, nullptr, G_TYPE_NONE, 0);
     gSignals[SIGNAL_TOGGLED] =
         g_signal_new("toggled", type, G_SIGNAL_RUN_LAST, 0, nullptr, nullptr, nullptr, G_TYPE_NONE, 0);
     gSignals[SIGNAL_CLICKED] =
@@ -310,8 +327,7 @@ GtkWidget* orbel_gtk_check_new(const char* caption) {
 }
 
 GtkWidget* orbel_gtk_check_new_radio(const char* caption) {
-    return GTK_WIDGET(g_object_new(ORBEL_TYPE_GTK_CHECK, "caption", caption, "radio", TRUE,
-                                   "accessible-role", GTK_ACCESSIBLE_ROLE_RADIO, nullptr));
+    return GTK_WIDGET(g_object_new(ORBEL_TYPE_GTK_CHECK, "caption", caption, "radio", TRUE, nullptr));
 }
 
 gboolean orbel_gtk_check_get_checked(OrbelGtkCheck* self) {

@@ -8,10 +8,12 @@
 //   g_signal_connect(box, "toggled", G_CALLBACK(on_toggled), nullptr);
 //
 // Radio widgets (the "radio" property) that share a GTK parent form a group: checking one clears
-// the others. Signals: "toggled" each time the control's OnChange fires (Checked was written, or a
-// press completed: a click that toggles fires it twice, as the control does), "clicked" at the end
-// of every completed press, and "stop-shadow" when the shadow after a press has ended. Making the
-// widget insensitive disables the control.
+// the others. Signals: "changed" each time the control's OnChange fires (Checked was written, or a
+// press completed: a click that toggles fires it twice, as the control does), "toggled" after it
+// when Checked has a new value, "clicked" at the end of every completed press, and "stop-shadow"
+// when the shadow after a press has ended. Making the widget insensitive disables the control.
+// Assistive technology sees a check box, or a radio button for a widget made as one
+// (orbel_gtk_check_new_radio, or "radio" set at construction).
 #include <gtk/gtk.h>
 
 #include "Orbel/Orbel.h"

@@ -17,11 +17,15 @@
 #include <vector>
 
 #include "hosts/gtk/OrbelGtk.h"
-#include "support/HeadlessApp.h"
+#include "gtk/Reference.h"
 #include "support/XvfbServer.h"
 
 using namespace orbel;
-using orbel_test::HeadlessApp;
+using orbel_test::Look;
+using orbel_test::Looks;
+using orbel_test::Reference;
+using orbel_test::kHeight;
+using orbel_test::kWidth;
 using orbel_test::XvfbServer;
 
 namespace {
@@ -29,49 +33,6 @@ namespace {
 int TestScale() {
     const char* s = std::getenv("ORBEL_TEST_GTK_SCALE");
     return s && std::string(s) == "2" ? 2 : 1;
-}
-
-// What a widget is made with; the reference control is made the same way on the headless backend.
-struct Look {
-    const char* caption;
-    bool radio;
-    bool checked;
-    bool enabled;
-};
-
-constexpr int kWidth = 120, kHeight = 19;  // logical pixels: the demo's height, room for every caption
-
-// The control as the headless backend renders it at the scale, made as the widget makes its own.
-plat::Surface Reference(const Look& setup, int scale) {
-    HeadlessApp app(scale);
-    auto* form = new TForm(&app.app);
-    form->SetBounds(0, 0, 160 * scale, 40 * scale);
-    auto* control = new TOrbel(form);
-    control->SetParent(form);
-    if (scale != 1) control->ChangeScale(scale);
-    control->SetLook(TOrbelLook::Demo);
-    control->SetCaption(setup.caption);
-    control->SetRadio(setup.radio);
-    control->SetBounds(0, 0, kWidth * scale, kHeight * scale);
-    control->SetChecked(setup.checked);
-    control->SetEnabled(setup.enabled);
-    app.Show(form);
-    const plat::Surface& screen = app.Screen(control);
-    plat::Surface out(kWidth * scale, kHeight * scale);
-    const TPoint o = control->OriginInForm();
-    for (int y = 0; y < out.Height(); ++y)
-        for (int x = 0; x < out.Width(); ++x) out.Set(x, y, screen.At(o.X + x, o.Y + y) & 0xFFFFFFu);
-    return out;
-}
-
-const std::vector<Look>& Looks() {
-    static const std::vector<Look> looks = {
-        {"OrbelBox1", false, false, true},
-        {"OrbelBox2", false, true, true},
-        {"OrbelRadioBox2", true, true, true},
-        {"OrbelBox5", false, true, false},
-    };
-    return looks;
 }
 
 // Made before the first widget: the host then takes the program's window system.
@@ -222,8 +183,11 @@ protected:
         XSync(probe, False);
     }
 
-    // The signals of the widgets, in the order they came: "name:toggled(1)", "name:clicked", ...
+    // The signals of the widgets, in the order they came: "name:changed", "name:toggled(1)", ...
     void Record(GtkWidget* w) {
+        auto changed = +[](OrbelGtkCheck* self, std::vector<std::string>* out) {
+            out->push_back(std::string(orbel_gtk_check_get_caption(self)) + ":changed");
+        };
         auto toggled = +[](OrbelGtkCheck* self, std::vector<std::string>* out) {
             out->push_back(std::string(orbel_gtk_check_get_caption(self)) + ":toggled(" +
                            (orbel_gtk_check_get_checked(self) ? "1" : "0") + ")");
@@ -234,6 +198,7 @@ protected:
         auto stopped = +[](OrbelGtkCheck* self, std::vector<std::string>* out) {
             out->push_back(std::string(orbel_gtk_check_get_caption(self)) + ":stop-shadow");
         };
+        g_signal_connect(w, "changed", G_CALLBACK(changed), &log);
         g_signal_connect(w, "toggled", G_CALLBACK(toggled), &log);
         g_signal_connect(w, "clicked", G_CALLBACK(clicked), &log);
         g_signal_connect(w, "stop-shadow", G_CALLBACK(stopped), &log);
@@ -262,9 +227,9 @@ TEST_F(GtkHostTest, PixelsEqualTheHeadlessRendering) {
     }
 }
 
-// A click on a check box checks it and fires the signals in the control's order: toggled from
-// the new Checked, clicked, toggled again, then the shadow runs (drawn left of the box, beyond the
-// widget) and ends with stop-shadow.
+// A click on a check box checks it and fires the signals in the control's order: changed (and
+// toggled) from the new Checked, clicked, changed again, then the shadow runs (drawn left of the
+// box, beyond the widget) and ends with stop-shadow.
 TEST_F(GtkHostTest, ClickTogglesSignalsInOrderAndShowsTheShadow) {
     GtkWidget* box = NewWindow();
     GtkWidget* w = Add(box, {"Box", false, false, true});
@@ -284,7 +249,8 @@ TEST_F(GtkHostTest, ClickTogglesSignalsInOrderAndShowsTheShadow) {
         return Logged("Box:stop-shadow");
     })) << "no stop-shadow";
     EXPECT_TRUE(shadowSeen) << "the shadow never showed beside the box";
-    EXPECT_EQ(log, (std::vector<std::string>{"Box:toggled(1)", "Box:clicked", "Box:toggled(1)", "Box:stop-shadow"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Box:changed", "Box:toggled(1)", "Box:clicked", "Box:changed",
+                                             "Box:stop-shadow"}));
     EXPECT_TRUE(orbel_gtk_check_get_checked(ORBEL_GTK_CHECK(w)));
     EXPECT_TRUE(gtk_widget_has_focus(w)) << "the press gives the widget GTK's focus";
     // Once the shadow is gone the area beside the box is as before.
@@ -294,7 +260,8 @@ TEST_F(GtkHostTest, ClickTogglesSignalsInOrderAndShowsTheShadow) {
     log.clear();
     Click(w, 3);
     ASSERT_TRUE(WaitUntil([&] { return Logged("Box:stop-shadow"); }));
-    EXPECT_EQ(log, (std::vector<std::string>{"Box:toggled(0)", "Box:clicked", "Box:toggled(0)", "Box:stop-shadow"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Box:changed", "Box:toggled(0)", "Box:clicked", "Box:changed",
+                                             "Box:stop-shadow"}));
 }
 
 // Radio widgets of one GTK parent clear each other, the cleared one first; a radio widget under
@@ -313,8 +280,8 @@ TEST_F(GtkHostTest, RadioWidgetsOfOneParentClearEachOther) {
 
     Click(three);
     ASSERT_TRUE(WaitUntil([&] { return Logged("Three:stop-shadow"); }));
-    EXPECT_EQ(log, (std::vector<std::string>{"Two:toggled(0)", "Three:toggled(1)", "Three:clicked", "Three:toggled(1)",
-                                             "Three:stop-shadow"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Two:changed", "Two:toggled(0)", "Three:changed", "Three:toggled(1)",
+                                             "Three:clicked", "Three:changed", "Three:stop-shadow"}));
     auto checked = [](GtkWidget* w) { return bool(orbel_gtk_check_get_checked(ORBEL_GTK_CHECK(w))); };
     EXPECT_FALSE(checked(one));
     EXPECT_FALSE(checked(two));
@@ -324,7 +291,7 @@ TEST_F(GtkHostTest, RadioWidgetsOfOneParentClearEachOther) {
     log.clear();
     Click(three);
     ASSERT_TRUE(WaitUntil([&] { return Logged("Three:stop-shadow"); }));
-    EXPECT_EQ(log, (std::vector<std::string>{"Three:clicked", "Three:toggled(1)", "Three:stop-shadow"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Three:clicked", "Three:changed", "Three:stop-shadow"}));
     EXPECT_TRUE(checked(three));
 
     // Setting Checked in code clears the group as well.
