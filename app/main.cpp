@@ -14,7 +14,9 @@ int main(int argc, char** argv) {
                    "\n"
                    "Shows the window \"TOrbel Example\": eight TOrbel check boxes and radio buttons.\n"
                    "\n"
-                   "Environment: ORBEL_HEADLESS=1 shows and paints the window without a display and ends.\n",
+                   "Environment: ORBEL_BACKEND=wayland, x11 or headless chooses the window system (else\n"
+                   "Wayland when WAYLAND_DISPLAY is set, else X11); ORBEL_HEADLESS=1 shows and paints the\n"
+                   "window without a display and ends.\n",
                    help ? stdout : stderr);
         return help ? 0 : 2;
     }

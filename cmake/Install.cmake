@@ -12,14 +12,15 @@ set(ORBEL_SUMMARY "Self-painted check box and radio button control with its smal
 
 # ---- headers
 # The public headers: the control's, the platform layer's and the host session's (what another
-# toolkit's glue uses). Not installed: the X11 backend's
-# (Xlib stays inside the library), the accessibility module's interface, and the layers below
+# toolkit's glue uses). Not installed: the X11 and Wayland backends' (Xlib and libwayland stay
+# inside the library), the accessibility module's interface, and the layers below
 # the public API (window system, backends, text engine, font cache, PNG writer, the holder of
 # the program-wide objects, the checked opening of files), which no public header includes.
 # The header tests compile every public header, and the install test each one on its own from
 # the installed prefix.
 set(ORBEL_INTERNAL_HEADERS
   platform/backend/Backend.h platform/backend/BackendChoice.h platform/backend/ScreenScale.h
+  platform/backend/KeySymbols.h
   platform/backend/headless/HeadlessBackend.h platform/backend/host/HostBackend.h platform/core/Files.h
   platform/core/ProgramObjects.h
   platform/graphics/FontMatchCache.h platform/graphics/Png.h platform/graphics/TextEngine.h
@@ -27,7 +28,7 @@ set(ORBEL_INTERNAL_HEADERS
   platform/ui/DBusWire.h platform/ui/PointerTracking.h platform/ui/WindowSystem.h)
 file(GLOB_RECURSE ORBEL_PUBLIC_HEADERS CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
   ${PROJECT_SOURCE_DIR}/Orbel/*.h ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/hosts/common/*.h)
-list(FILTER ORBEL_PUBLIC_HEADERS EXCLUDE REGEX "^platform/(backend/x11|a11y)/")
+list(FILTER ORBEL_PUBLIC_HEADERS EXCLUDE REGEX "^platform/(backend/x11|backend/wayland|a11y)/")
 list(REMOVE_ITEM ORBEL_PUBLIC_HEADERS ${ORBEL_INTERNAL_HEADERS})
 
 if(NOT ORBEL_INSTALL)

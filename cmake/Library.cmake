@@ -10,6 +10,10 @@ set(ORBEL_LAYERS orbel_host orbel platform_ui platform_window platform_backend_c
 if(ORBEL_WITH_X11)
   list(INSERT ORBEL_LAYERS 5 platform_backend_x11)
 endif()
+if(ORBEL_WITH_WAYLAND)
+  list(INSERT ORBEL_LAYERS 4 platform_backend_wayland)
+endif()
+list(INSERT ORBEL_LAYERS 4 platform_backend_keys)
 # Before 1.0 a minor version may change the interface: the SONAME carries both numbers.
 set(ORBEL_SOVERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
 

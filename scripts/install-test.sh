@@ -42,7 +42,8 @@ done
 [ -e "$libdir/cmake/Orbel/OrbelConfig.cmake" ] || fail "the CMake package is not installed"
 [ -e "$libdir/cmake/Orbel/OrbelConfigVersion.cmake" ] || fail "the CMake package has no version file"
 ! find "$prefix/include" -path '*x11*' | grep -q . || fail "the X11 backend's headers are installed"
-for internal in WindowSystem.h AccessibilityHost.h BridgeApi.h HeadlessBackend.h TextEngine.h FontMatchCache.h ProgramObjects.h Files.h; do
+! find "$prefix/include" -path '*wayland*' | grep -q . || fail "the Wayland backend's headers are installed"
+for internal in WindowSystem.h AccessibilityHost.h BridgeApi.h HeadlessBackend.h TextEngine.h FontMatchCache.h ProgramObjects.h Files.h KeySymbols.h; do
   ! find "$prefix/include" -name "$internal" | grep -q . || fail "the internal header $internal is installed"
 done
 ! find "$prefix" -name '*.a' | grep -q . || fail "static libraries are installed"
@@ -61,7 +62,8 @@ soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 exports=$(nm -D --defined-only -C "$lib")
 grep -q 'orbel::TOrbel::SetChecked' <<<"$exports" || fail "the library does not export TOrbel"
 grep -q 'typeinfo for orbel::EReadError' <<<"$exports" || fail "the library does not export EReadError's type"
-for internal in 'plat::text::' HeadlessBackend X11Backend XConnection FontMatchCache 'plat::a11y::Host'; do
+for internal in 'plat::text::' HeadlessBackend X11Backend XConnection 'plat::wl::' WaylandBackend xdg_wm_base_interface \
+    FontMatchCache 'plat::a11y::Host'; do
   ! grep -q "$internal" <<<"$exports" || fail "the library exports internals ($internal)"
 done
 echo "   $soname exports $(wc -l <<<"$exports") symbols"
@@ -196,7 +198,7 @@ expect "$deb" "^/usr/bin/orbel-demo$" "^/usr/bin/orbel-view$" "^/usr/bin/orbel-s
 refuse "$deb" '/usr/include|/usr/lib/'
 [ "$(dpkg-deb -f "${debs[1]}" Depends)" = "$runtime_pkg (= $version)" ] || fail "liborbel-dev's Depends: $(dpkg-deb -f "${debs[1]}" Depends)"
 grep -q "$runtime_pkg" <<<"$(dpkg-deb -f "${debs[2]}" Depends)" || fail "orbel does not depend on $runtime_pkg"
-for p in libx11-6 libfontconfig1 libharfbuzz0b libpng16-16; do
+for p in libx11-6 libwayland-client0 libxkbcommon0 libfontconfig1 libharfbuzz0b libpng16-16; do
   grep -q "$p" <<<"$(dpkg-deb -f "${debs[0]}" Depends)" || fail "$runtime_pkg's Depends lacks $p"
 done
 if [ "${#gtk_debs[@]}" = 2 ]; then

@@ -106,9 +106,14 @@ struct OwnPixels {
     TPoint origin;
 };
 
+// What a popup is for, where a window system treats them apart (Wayland: a shadow hangs from its
+// window as a subsurface, a hint is a popup the compositor keeps on the screen).
+enum class PopupRole : uint8_t { Layered, Hint };
+
 struct PopupParams {
     std::string className;           // "ShadowClass"
     std::string title;               // "Shadow"
+    PopupRole role = PopupRole::Layered;
 };
 
 class Backend {
@@ -171,6 +176,9 @@ public:
 // visual to draw with); `why`, if given, then says which. Which backend a program runs on is
 // chosen in BackendChoice.h.
 std::unique_ptr<Backend> CreateX11Backend(std::string* why = nullptr);
+// The Wayland backend, or none when no compositor can be reached (WAYLAND_DISPLAY unset or
+// unreachable, or it lacks what windows need); `why`, if given, then says which.
+std::unique_ptr<Backend> CreateWaylandBackend(std::string* why = nullptr);
 
 }  // namespace plat
 

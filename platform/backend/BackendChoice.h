@@ -10,10 +10,14 @@ namespace orbel {
 
 namespace plat {
 
-// The program's backend: the headless one when ORBEL_HEADLESS is set, else the desktop's
-// display (X11); none when no display can be reached, and then `why` (if given) says why.
+// The program's backend, chosen once, first match wins:
+//   1. ORBEL_BACKEND: "wayland", "x11" or "headless" (another value is an error);
+//   2. ORBEL_HEADLESS set: the headless one;
+//   3. the desktop's display (CreateDisplayBackend).
+// None when the chosen one cannot start, and then `why` (if given) says why.
 std::unique_ptr<Backend> ChooseBackend(std::string* why = nullptr);
-// The backend of the desktop this program runs on (X11), or none when there is no display.
+// The backend of the desktop this program runs on: Wayland when WAYLAND_DISPLAY is set and the
+// compositor answers, else X11; none when neither can be reached.
 std::unique_ptr<Backend> CreateDisplayBackend(std::string* why = nullptr);
 // Windows as pixel buffers and a virtual clock: for drawing without a display (snapshots), and
 // what the window system runs on when nobody chose a backend.

@@ -168,7 +168,7 @@ void ShowHintNow(Tracking& t) {
     const std::unique_ptr<TBitmap> image = PaintHint(ShortHint(control->Hint()), scale, desktop);
     const TRect place = PlaceHint(ws.ClientToScreen(top, ws.PointerPos()), image->Width(), image->Height(),
                                   desktop, scale);
-    t.hintWindow = ws.CreatePopup({kHintClassName, "Hint"});
+    t.hintWindow = ws.CreatePopup({kHintClassName, "Hint", PopupRole::Hint});
     ws.UpdateLayered(t.hintWindow, image->Surface(), place, 255);
     t.hint = HintState::Showing;
     t.hintScale = scale;

@@ -2,43 +2,13 @@
 
 #include <X11/keysym.h>
 
+#include "platform/backend/KeySymbols.h"
+
 namespace orbel {
 
 namespace plat::x11 {
 
-uint16_t VirtualKeyOf(KeySym sym) {
-    if (sym >= XK_a && sym <= XK_z) return uint16_t('A' + (sym - XK_a));
-    if (sym >= XK_A && sym <= XK_Z) return uint16_t('A' + (sym - XK_A));
-    if (sym >= XK_0 && sym <= XK_9) return uint16_t('0' + (sym - XK_0));
-    if (sym >= XK_F1 && sym <= XK_F24) return uint16_t(VK_F1 + (sym - XK_F1));
-    switch (sym) {
-    case XK_BackSpace: return VK_BACK;
-    // Shift+Tab arrives as ISO_Left_Tab; the shift state tells it apart.
-    case XK_Tab: case XK_ISO_Left_Tab: return VK_TAB;
-    case XK_Return: case XK_KP_Enter: return VK_RETURN;
-    case XK_Shift_L: case XK_Shift_R: return VK_SHIFT;
-    case XK_Control_L: case XK_Control_R: return VK_CONTROL;
-    case XK_Alt_L: case XK_Alt_R: return VK_MENU;
-    case XK_Escape: return VK_ESCAPE;
-    case XK_space: case XK_KP_Space: return VK_SPACE;
-    case XK_Prior: case XK_KP_Prior: return VK_PRIOR;
-    case XK_Next: case XK_KP_Next: return VK_NEXT;
-    case XK_End: case XK_KP_End: return VK_END;
-    case XK_Home: case XK_KP_Home: return VK_HOME;
-    case XK_Left: case XK_KP_Left: return VK_LEFT;
-    case XK_Up: case XK_KP_Up: return VK_UP;
-    case XK_Right: case XK_KP_Right: return VK_RIGHT;
-    case XK_Down: case XK_KP_Down: return VK_DOWN;
-    case XK_Insert: case XK_KP_Insert: return VK_INSERT;
-    case XK_Delete: case XK_KP_Delete: return VK_DELETE;
-    case XK_equal: case XK_plus: return VK_OEM_PLUS;
-    case XK_minus: case XK_underscore: return VK_OEM_MINUS;
-    case XK_KP_Add: return VK_ADD;
-    case XK_KP_Subtract: return VK_SUBTRACT;
-    case XK_KP_0: return VK_NUMPAD0;
-    default: return 0;
-    }
-}
+uint16_t VirtualKeyOf(KeySym sym) { return VirtualKeyOfKeysym(uint32_t(sym)); }
 
 uint32_t ShiftStateOf(unsigned state) {
     uint32_t shift = 0;
@@ -51,55 +21,7 @@ uint32_t ShiftStateOf(unsigned state) {
     return shift;
 }
 
-namespace {
-
-// The shift bit a modifier key sets while it is down, 0 for other keys.
-uint32_t ModifierBitOf(uint16_t key) {
-    switch (key) {
-    case VK_SHIFT: return ssShift;
-    case VK_CONTROL: return ssCtrl;
-    case VK_MENU: return ssAlt;
-    default: return 0;
-    }
-}
-
-// Encodes a code point as UTF-8 into out (room for 4 bytes and the end).
-void AppendUtf8(uint32_t cp, char* out) {
-    if (cp < 0x80) {
-        out[0] = char(cp);
-    } else if (cp < 0x800) {
-        out[0] = char(0xC0 | (cp >> 6)), out[1] = char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out[0] = char(0xE0 | (cp >> 12)), out[1] = char(0x80 | ((cp >> 6) & 0x3F)), out[2] = char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x110000) {
-        out[0] = char(0xF0 | (cp >> 18)), out[1] = char(0x80 | ((cp >> 12) & 0x3F));
-        out[2] = char(0x80 | ((cp >> 6) & 0x3F)), out[3] = char(0x80 | (cp & 0x3F));
-    }
-}
-
-}  // namespace
-
-// The printable character a keysym stands for, 0 for keys that type nothing (Tab, Return and
-// the other control characters included): Latin-1 keysyms are their code point, Unicode
-// keysyms carry it in their low 24 bits.
-uint32_t CodePointOf(KeySym sym) {
-    if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) return uint32_t(sym);
-    if ((sym & 0xFF000000u) == 0x01000000u) {
-        const uint32_t cp = uint32_t(sym & 0xFFFFFF);
-        if (cp >= 0x20 && !(cp >= 0x7F && cp < 0xA0) && cp < 0x110000 && !(cp >= 0xD800 && cp < 0xE000)) return cp;
-    }
-    if (sym >= XK_KP_0 && sym <= XK_KP_9) return uint32_t('0' + (sym - XK_KP_0));
-    switch (sym) {
-    case XK_KP_Space: return ' ';
-    case XK_KP_Multiply: return '*';
-    case XK_KP_Add: return '+';
-    case XK_KP_Subtract: return '-';
-    case XK_KP_Decimal: return '.';
-    case XK_KP_Divide: return '/';
-    case XK_KP_Equal: return '=';
-    default: return 0;
-    }
-}
+uint32_t CodePointOf(KeySym sym) { return CodePointOfKeysym(uint32_t(sym)); }
 
 NativeKey InputTranslator::NativeKeyOf(const XKeyEvent& key) const {
     NativeKey out;
@@ -197,7 +119,7 @@ bool InputTranslator::Key(const XKeyEvent& key, Event& out) {
     // keypad commands); the window layer delivers it to no control.
     if (out.key == 0 && out.native.sym == 0) return false;
     out.type = press ? Event::Type::KeyDown : Event::Type::KeyUp;
-    const uint32_t modifier = ModifierBitOf(out.key);
+    const uint32_t modifier = ModifierBitOfKey(out.key);
     out.shift = press ? ShiftStateOf(key.state) | modifier : ShiftStateOf(key.state) & ~modifier;
     return true;
 }
