@@ -1,13 +1,13 @@
-// The glue between GTK and the window layer under the hosted controls: the backend that hands the
-// layer's windows and popups to widgets, the groups of controls (one host form per GTK parent),
-// input turned into the layer's events, and the layer's loop run from the GLib main loop.
+// The glue between GTK and the host session under the hosted controls: the toolkit (popups drawn
+// by widgets, the layer's turns on the GLib main loop, the focus following the layer's), the
+// groups of controls (one host form per GTK parent), and each widget's slot: its control, its
+// pixels as a texture, and GTK's input turned into the layer's.
 //
-// Sections: backend - loop - groups - slots
+// Sections: toolkit - groups - slots
 #include "hosts/gtk/GtkHost.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <deque>
 #include <map>
 #include <set>
@@ -18,7 +18,6 @@
 #include "platform/ui/Windows.h"
 
 namespace orbel::gtkhost {
-
 
 struct Slot::Group {
     GtkWidget* parent = nullptr;  // the GTK parent the group stands for (not referenced)
@@ -43,7 +42,7 @@ constexpr int32_t kGroupPitch = 1 << 16;
 std::map<GtkWidget*, Slot::Group*> gGroups;
 double gScale = 1.0;  // the layer's one scale, the scale factor of the first monitor
 
-// The slot whose control's box the point lies in, on the host's screen.
+// The slot whose control the point lies in, on the host's screen.
 Slot* SlotAt(TPoint p) {
     for (auto& [parent, group] : gGroups)
         for (Slot* slot : group->slots) {
@@ -242,6 +241,25 @@ TPoint Slot::GroupView::ClientOrigin() { return group->origin; }
 
 // ---- slots -----------------------------------------------------------------------------------
 
+namespace {
+// Input waits for the GLib loop's next idle turn: the control's handlers, and the program's
+// handlers of the widget's signals, then run outside GTK's event delivery, where a handler may
+// destroy the widget.
+std::deque<std::pair<Slot*, HostInput>> gInput;
+guint gInputIdle = 0;
+
+gboolean DeliverInput(gpointer) {
+    gInputIdle = 0;
+    while (!gInput.empty()) {
+        const auto [slot, input] = gInput.front();
+        gInput.pop_front();
+        slot->Deliver(input);
+    }
+    return G_SOURCE_REMOVE;
+}
+}  // namespace
+
+
 Slot::Slot(Member& member, bool radio, const char* caption) : FMember(member) {
     const double scale = Session().Scale();
     FControl = std::make_unique<TOrbel>(nullptr);
@@ -263,6 +281,7 @@ void Slot::Join(GtkWidget* parent) {
 }
 
 Slot::~Slot() {
+    std::erase_if(gInput, [this](const auto& queued) { return queued.first == this; });
     DropTexture();
     Group* group = FGroup;
     FGroup = nullptr;
@@ -337,7 +356,12 @@ void Slot::NaturalSize(int& width, int& height) const {
     height = std::max(19, int(std::ceil(text.Height / s)) + 4);
 }
 
-void Slot::Post(const HostInput& input) { Session().Post(FGroup->form.get(), input); }
+void Slot::Post(const HostInput& input) {
+    gInput.emplace_back(this, input);
+    if (!gInputIdle) gInputIdle = g_idle_add_full(G_PRIORITY_HIGH_IDLE, DeliverInput, nullptr, nullptr);
+}
+
+void Slot::Deliver(const HostInput& input) { Session().Post(FGroup->form.get(), input); }
 
 namespace {
 uint32_t ShiftOf(GdkModifierType state) {

@@ -1,12 +1,12 @@
 #pragma once
-// The glue between GTK and the window layer under the hosted controls (internal to orbel-gtk).
+// The glue between GTK and the host session under the hosted controls (internal to orbel-gtk).
 //
 // Controls are grouped by the GTK parent of their widgets: the controls of one parent are children
 // of one host form, so that radio controls clear each other as they do on any form. Inside that
-// form the controls are stacked one below the other; each widget shows its control's part of the
-// form's back buffer. Popups (the shadow after a press) are drawn by the widget whose control's box
-// they lie over, inside the host window. Input reaches the form as the window layer's events, and
-// the layer's timers run on the GLib main loop.
+// form the controls stand in columns, one below the other; each widget shows its control's part of
+// the form's pixels. Popups (the shadow after a press) are drawn by the widget whose control they
+// lie over, inside the host window. GTK's input reaches the form through the session, and the
+// layer's turns run on the GLib main loop.
 #include <gtk/gtk.h>
 
 #include <memory>
@@ -78,6 +78,8 @@ public:
     Member& Owner() const { return FMember; }
     TPoint ScreenOrigin() const;  // the control's client (0, 0) on the host's screen
     void DropTexture();
+    // Hands queued input to the control's form (a turn of the layer runs).
+    void Deliver(const plat::HostInput& input);
 
 private:
     void Join(GtkWidget* parent);

@@ -52,7 +52,9 @@ protected:
     void SetUp() override {
         if (!XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
         References();
-        static XvfbServer* server = new XvfbServer();  // lives as long as the process: GTK holds the display
+        // Lives as long as the process (GTK holds the display); large enough for a window of many
+        // widgets at scale 2.
+        static XvfbServer* server = new XvfbServer("2600x2000x24");
         ASSERT_TRUE(server->Running()) << "Xvfb is installed but did not start";
         static const bool gtk = [] {
             setenv("GDK_BACKEND", "x11", 1);
@@ -61,6 +63,8 @@ protected:
             return gtk_init_check();
         }();
         ASSERT_TRUE(gtk) << "GTK could not open the display";
+        // GTK's criticals (a widget or controller misused) end the test program.
+        g_log_set_always_fatal(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_FATAL_MASK));
         probe = XOpenDisplay(nullptr);
         ASSERT_NE(probe, nullptr);
         // The pointer rests far from every window until a test moves it.
@@ -298,6 +302,62 @@ TEST_F(GtkHostTest, RadioWidgetsOfOneParentClearEachOther) {
     orbel_gtk_check_set_checked(ORBEL_GTK_CHECK(one), TRUE);
     EXPECT_TRUE(checked(one));
     EXPECT_FALSE(checked(three));
+}
+
+// A handler may destroy its widget: a "changed" handler takes the widget out of its parent (its
+// last reference but GTK's own); the widget goes without a complaint from GTK (criticals are fatal
+// here), and the other widgets of the parent go on working.
+TEST_F(GtkHostTest, AHandlerMayDestroyItsWidget) {
+    GtkWidget* box = NewWindow();
+    GtkWidget* doomed = Add(box, {"Doomed", false, false, true});
+    GtkWidget* other = Add(box, {"Other", false, false, true});
+    Record(doomed);
+    Record(other);
+    g_signal_connect(doomed, "changed", G_CALLBACK(+[](GtkWidget* w, GtkWidget* parent) {
+        if (gtk_widget_get_parent(w) == parent) gtk_box_remove(GTK_BOX(parent), w);
+    }), box);
+    GtkWidget* gone = doomed;
+    g_object_add_weak_pointer(G_OBJECT(doomed), reinterpret_cast<gpointer*>(&gone));
+    Present();
+    Click(doomed);
+    ASSERT_TRUE(WaitUntil([&] { return gone == nullptr; })) << "the widget was not destroyed";
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "Doomed:changed");
+
+    log.clear();
+    Click(other);
+    ASSERT_TRUE(WaitUntil([&] { return Logged("Other:stop-shadow"); }));
+    EXPECT_EQ(log, (std::vector<std::string>{"Other:changed", "Other:toggled(1)", "Other:clicked", "Other:changed",
+                                             "Other:stop-shadow"}));
+}
+
+// Many widgets of one parent share one form: each still takes its own clicks, the last of them too
+// (its control lies in a later column of the form).
+TEST_F(GtkHostTest, ManyWidgetsOfOneParent) {
+    GtkWidget* column = NewWindow();
+    GtkWidget* grid = gtk_grid_new();
+    gtk_box_append(GTK_BOX(column), grid);
+    constexpr int kColumns = 20, kRows = 30;  // 600 widgets: at scale 2, 600 x 38 pixels stacked
+    std::vector<GtkWidget*> widgets;
+    for (int i = 0; i < kColumns * kRows; ++i) {
+        const std::string caption = "B" + std::to_string(i);
+        GtkWidget* w = orbel_gtk_check_new(caption.c_str());
+        gtk_widget_set_size_request(w, 60, kHeight);
+        gtk_grid_attach(GTK_GRID(grid), w, i % kColumns, i / kColumns, 1, 1);
+        widgets.push_back(w);
+    }
+    Record(widgets.back());
+    Record(widgets.front());
+    Present();
+    Click(widgets.back());
+    ASSERT_TRUE(WaitUntil([&] { return Logged("B599:stop-shadow"); }));
+    EXPECT_EQ(log, (std::vector<std::string>{"B599:changed", "B599:toggled(1)", "B599:clicked", "B599:changed",
+                                             "B599:stop-shadow"}));
+    log.clear();
+    Click(widgets.front());
+    ASSERT_TRUE(WaitUntil([&] { return Logged("B0:stop-shadow"); }));
+    EXPECT_TRUE(orbel_gtk_check_get_checked(ORBEL_GTK_CHECK(widgets.front())));
+    EXPECT_TRUE(orbel_gtk_check_get_checked(ORBEL_GTK_CHECK(widgets.back())));
 }
 
 // The accessible role follows the kind of widget.

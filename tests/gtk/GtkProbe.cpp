@@ -1,7 +1,7 @@
 // orbel-gtk-probe REFERENCE-FOLDER: the GTK widget in an undecorated window titled "Orbel GTK
 // probe", for the tests under a Wayland compositor. It writes the headless rendering of each look
 // at the display's scale to REFERENCE-FOLDER/NAME.ppm, then shows the looks and a radio group of
-// its own parent, prints "place NAME X Y WIDTH HEIGHT" (logical pixels in the window) for every
+// its own parent and a button that holds the focus, prints "place NAME X Y WIDTH HEIGHT" (logical pixels in the window) for every
 // widget once they are laid out, and "NAME:SIGNAL" for every signal, and ends with status 0 when
 // its window is closed.
 #include <cstdio>
@@ -105,7 +105,11 @@ int main(int argc, char** argv) {
     Add(group, {"Two", true, true, true}, 0, 30);
     Add(group, {"Three", true, false, true}, 0, 60);
     gtk_fixed_put(GTK_FIXED(fixed), group, 200, 20);
+    // A button holds the focus, so that every look shows as it is (a focused box looks hovered).
+    GtkWidget* button = gtk_button_new_with_label("Other");
+    gtk_fixed_put(GTK_FIXED(fixed), button, 20, 150);
     gtk_window_set_child(GTK_WINDOW(gWindow), fixed);
+    gtk_window_set_focus(GTK_WINDOW(gWindow), button);
     gtk_widget_add_tick_callback(gWindow, PrintPlaces, nullptr, nullptr);
 
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
