@@ -3,7 +3,7 @@
 // animations are over), and Alt+F4 ends the program with status 0.
 #include <cstdlib>
 
-#include "integration/ProbedXvfbTest.h"
+#include "integration/ProgramProbe.h"
 #include "support/WindowManager.h"
 
 namespace orbel_test {
