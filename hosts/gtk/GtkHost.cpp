@@ -13,7 +13,7 @@
 #include <set>
 
 #include "hosts/common/HostSession.h"
-#include "platform/graphics/TextDrawing.h"
+#include "platform/graphics/Text.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Windows.h"
 
