@@ -119,11 +119,11 @@ if find "$prefix" -name orbel-qt.pc | grep -q .; then
   [ -e "$libdir/cmake/Orbel/OrbelQtTargets.cmake" ] || fail "the CMake component Qt is not installed"
   find "$libdir" -path '*/qt6/plugins/designer/*.so' | grep -q . || fail "the Designer plugin is not installed"
   qtlib=$(find "$libdir" -maxdepth 1 -name 'liborbel-qt.so.*.*.*' | head -n1)
-  nm -D --defined-only -C "$qtlib" | grep -q 'orbel::OrbelWidget::setChecked' || fail "liborbel-qt does not export OrbelWidget"
+  grep -q 'orbel::OrbelWidget::setChecked' <<<"$(nm -D --defined-only -C "$qtlib")" || fail "liborbel-qt does not export OrbelWidget"
   printf '#include "hosts/qt/OrbelWidget.h"\n' | g++ -std=c++20 -fPIC -fsyntax-only -Wall -Wextra -Werror \
     $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags orbel-qt) -x c++ - \
     || fail "hosts/qt/OrbelWidget.h does not compile on its own"
-  ! nm -D --defined-only -C "$qtlib" | grep -q 'qthost::' || fail "liborbel-qt exports its internals"
+  ! grep -q 'qthost::' <<<"$(nm -D --defined-only -C "$qtlib")" || fail "liborbel-qt exports its internals"
   build_qt_example "$prefix" "$work/qt"
 fi
 
