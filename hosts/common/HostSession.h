@@ -1,6 +1,6 @@
 #pragma once
 // The controls inside another toolkit's widgets: the program's window system runs on the host
-// backend, and the host's glue (hosts/qt, hosts/gtk) talks to it through this session. The glue
+// backend, and the host's glue (hosts/qt) talks to it through this session. The glue
 // makes a form (a TWinControl without a parent) for its widget and puts the controls on it as
 // anywhere else; then it
 //   - attaches a HostView to the form's window and paints Pixels(form) in the widget's paint;
