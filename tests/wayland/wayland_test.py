@@ -134,7 +134,7 @@ def probe(args, scale):
         out.expect(r"down %d %d right 16" % (10 * scale, 10 * scale))
 
         # Keys: the virtual key, the shift state after the event, the keysym and the text.
-        for spec, lines in [
+        for combo, lines in [
             ("a", [r"key down 65 0 0 97 'a'", r"key up 65 0 0 97 'a'"]),
             ("shift+a", [r"key down 16 1 0 65505 ''", r"key down 65 1 0 65 'A'", r"key up 65 1 0 65 'A'",
                          r"key up 16 0 0 65505 ''"]),
@@ -142,7 +142,7 @@ def probe(args, scale):
             ("Right", [r"key down 39 0 0 65363 ''"]),
             ("space", [r"key down 32 0 0 32 ' '", r"key up 32 0 0 32 ' '"]),
         ]:
-            desk.key(spec)
+            desk.key(combo)
             for line in lines:
                 out.expect(line)
 

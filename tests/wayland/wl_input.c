@@ -9,9 +9,9 @@
  *   extent W H      the layout's logical size, which absolute motion maps onto
  *   move X Y        the pointer to (X, Y) of the layout
  *   down B | up B | click B     B: left, right or middle
- *   key SPEC        keysym names joined by '+': space, Tab, shift+Tab, ctrl+plus, Right
+ *   key KEYS        keysym names joined by '+': space, Tab, shift+Tab, ctrl+plus, Right
  *   type TEXT       ASCII text
- *   press SPEC | release SPEC   one key held down, and let go
+ *   press KEY | release KEY    one key held down, and let go
  *
  * It prints "ready" when the devices exist. */
 #define _GNU_SOURCE
@@ -90,11 +90,11 @@ static xkb_keysym_t sym_of(const char *name) {
     return sym != XKB_KEY_NoSymbol ? sym : xkb_keysym_from_name(name, XKB_KEYSYM_CASE_INSENSITIVE);
 }
 
-/* Presses the keys of spec in order and releases them in reverse order. */
-static const char *do_key(char *spec) {
+/* Presses the keys of combo in order and releases them in reverse order. */
+static const char *do_key(char *combo) {
     xkb_keycode_t held[8];
     int count = 0, level;
-    for (char *save = NULL, *name = strtok_r(spec, "+", &save); name; name = strtok_r(NULL, "+", &save)) {
+    for (char *save = NULL, *name = strtok_r(combo, "+", &save); name; name = strtok_r(NULL, "+", &save)) {
         const xkb_keycode_t code = code_of(sym_of(name), &level);
         if (!code || count == 8) return "unknown key";
         held[count++] = code;

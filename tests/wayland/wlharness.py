@@ -405,8 +405,8 @@ class Desktop:
         w, h = self.layout_size()
         self.send("move %d %d" % (w - 1, h - 1))
 
-    def key(self, spec):
-        self.send("key " + spec)
+    def key(self, combo):
+        self.send("key " + combo)
 
     # ---- pictures
 
