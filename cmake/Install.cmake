@@ -100,13 +100,17 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
   COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/doc/debian/changelog > ${PROJECT_BINARY_DIR}/changelog.gz
   DEPENDS ${PROJECT_SOURCE_DIR}/doc/debian/changelog)
 add_custom_target(orbel_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
-foreach(entry IN LISTS ORBEL_DEB_NAMES)
-  string(REPLACE " " ";" entry "${entry}")
-  list(GET entry 0 component)
-  list(GET entry 1 package)
-  install(FILES doc/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
-endforeach()
+# Each package's copyright and changelog, in its own doc folder. entries: "component package" pairs.
+function(orbel_install_package_docs)
+  foreach(entry IN LISTS ARGN)
+    string(REPLACE " " ";" entry "${entry}")
+    list(GET entry 0 component)
+    list(GET entry 1 package)
+    install(FILES doc/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+  endforeach()
+endfunction()
+orbel_install_package_docs(${ORBEL_DEB_NAMES})
 set(ORBEL_DEV_DOC ${CMAKE_INSTALL_DATADIR}/doc/liborbel-dev)
 install(FILES doc/guide.md DESTINATION ${ORBEL_DEV_DOC} COMPONENT dev)
 install(FILES examples/CMakeLists.txt examples/form_from_file.cpp examples/settings.dfm
@@ -130,13 +134,7 @@ if(TARGET orbel_qt)
     install(TARGETS orbel_qt_designer LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/qt6/plugins/designer
       COMPONENT qt_dev)
   endif()
-  foreach(entry "qt_runtime liborbel-qt${ORBEL_SOVERSION}" "qt_dev liborbel-qt-dev")
-    string(REPLACE " " ";" entry "${entry}")
-    list(GET entry 0 component)
-    list(GET entry 1 package)
-    install(FILES doc/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
-      DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
-  endforeach()
+  orbel_install_package_docs("qt_runtime liborbel-qt${ORBEL_SOVERSION}" "qt_dev liborbel-qt-dev")
 endif()
 
 # ---- packages (cpack -G DEB in the build folder)
