@@ -185,9 +185,11 @@ private:
     }
 
     // Watches the folders of the chain as it is now (and the nearest existing folder above each
-    // that is missing) and drops the other watches. True when a folder of the chain has come back,
-    // so the file may be there without an event of its own.
+    // that is missing) and drops the other watches. True when a folder of the chain has come back
+    // or is a new one (removed and made again before the viewer looked: inotify gives a folder a
+    // new watch descriptor), so the file may be there without an event of its own.
     bool Rewatch() {
+        const std::map<int, std::filesystem::path> before = FWatches;
         bool cameBack = false;
         // A folder can be made between the look and the watch: look again until nothing moves.
         for (int attempt = 0; attempt < 8; ++attempt) {
@@ -206,6 +208,7 @@ private:
                     continue;
                 }
                 watches[wd] = watched;
+                if (exists && !before.count(wd)) cameBack = true;
             }
             for (const auto& [wd, folder] : FWatches)
                 if (!watches.count(wd)) inotify_rm_watch(FNotify, wd);

@@ -96,17 +96,26 @@ protected:
         // The previous form's window has gone: only this one is left.
         size_t windows = 0;
         EXPECT_TRUE(WaitUntil([&] {
-            windows = 0;
-            for (Window w : probe->TopLevels())
-                if (probe->Viewable(w) && probe->Cardinals(w, "_NET_WM_PID") == std::vector<long>{long(viewer.Pid())})
-                    ++windows;
+            windows = Shown().size();
             return windows == 1;
         })) << windows << " windows of the viewer";
         window = shown;
     }
 
-    // Closes the viewer's window as a person would and checks that it ends well.
+    // The viewer's windows on screen.
+    std::vector<Window> Shown() {
+        std::vector<Window> shown;
+        for (Window w : probe->TopLevels())
+            if (probe->Viewable(w) && probe->Cardinals(w, "_NET_WM_PID") == std::vector<long>{long(viewer.Pid())})
+                shown.push_back(w);
+        return shown;
+    }
+
+    // Closes the viewer's window as a person would and checks that it ends well. After a failed
+    // look the window on screen may not be the one last seen: the one shown is closed.
     void Close() {
+        const std::vector<Window> shown = Shown();
+        if (shown.size() == 1) window = shown.front();
         EXPECT_EQ(Probe::EndsCleanly(viewer, [&] { probe->RequestClose(window); }), "") << "closing the viewer";
         window = None;
     }
@@ -225,7 +234,9 @@ TEST_F(ViewerTest, FollowsTheFileWhenItsFolderIsRemovedAndMadeAgain) {
     WriteInPlace(FormText(kSecond));
     ExpectShows(kSecond);
 
-    // Gone and made again once more, the file written before the viewer looks.
+    // Gone and made again once more, the file written before the viewer looks. Stopped, the viewer
+    // takes the whole change at once, as a busy one does, and never sees the folder missing.
+    kill(viewer.Pid(), SIGSTOP);
     fs::remove_all(dir / "forms");
     fs::create_directories(dir / "again" / "deep");
     {
@@ -233,6 +244,7 @@ TEST_F(ViewerTest, FollowsTheFileWhenItsFolderIsRemovedAndMadeAgain) {
         out << FormText(kThird);
     }
     fs::rename(dir / "again", dir / "forms");
+    kill(viewer.Pid(), SIGCONT);
     ExpectShows(kThird);
     Close();
 }

@@ -82,6 +82,16 @@ public:
         FPid = -1;
         return false;
     }
+    // What a running child is doing, from /proc: its state letter and the kernel function it
+    // sleeps in ("S in do_sys_poll" waits for input, "R" runs). Tells a hang from a busy loop.
+    std::string State() const {
+        if (FPid <= 0) return "ended";
+        const std::string proc = "/proc/" + std::to_string(FPid);
+        std::string stat = ReadAll(proc + "/stat"), wchan = ReadAll(proc + "/wchan");
+        const size_t name = stat.rfind(')');  // the command name may hold spaces
+        const std::string state = name == std::string::npos || name + 2 >= stat.size() ? "?" : stat.substr(name + 2, 1);
+        return wchan.empty() || wchan == "0" ? state : state + " in " + wchan;
+    }
     // The wait status once it has ended within timeout; nothing while it still runs.
     std::optional<int> WaitExit(milliseconds timeout) {
         if (WaitUntil([this] { return !Running(); }, timeout)) return FStatus;
@@ -98,6 +108,16 @@ public:
     }
 
 private:
+    static std::string ReadAll(const std::string& path) {
+        std::string text;
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return text;
+        char buffer[512];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+        close(fd);
+        return text;
+    }
+
     pid_t FPid = -1;
     std::optional<int> FStatus;
 };
@@ -310,7 +330,7 @@ public:
     static std::string EndsCleanly(ChildProcess& child, const std::function<void()>& close) {
         close();
         const std::optional<int> status = child.WaitExit(milliseconds(30000));
-        if (!status) return "it did not end after its window was closed";
+        if (!status) return "it did not end after its window was closed (state " + child.State() + ")";
         if (WIFSIGNALED(*status)) return "it died of signal " + std::to_string(WTERMSIG(*status));
         if (WEXITSTATUS(*status) != 0) return "it exited with status " + std::to_string(WEXITSTATUS(*status));
         return {};
