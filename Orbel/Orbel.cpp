@@ -268,6 +268,14 @@ void TOrbel::ChangeScale(double to) {
 void TOrbel::Dispatch(TMessage& Message) {
     switch (Message.Msg) {
     case WM_CREATE: CheckCreate(); break;
+    case WM_DESTROY:
+        // A control whose window goes (taken off its form, or its form freed) keeps no animation:
+        // a later tick would create a window again and lose its image midway.
+        FHoverTimer->SetEnabled(false);
+        FShadowTimer->SetEnabled(false);
+        ReleaseAnimations();
+        TCustomControl::Dispatch(Message);
+        return;
     case WM_SETFOCUS: FocusEnter(); break;
     case WM_KILLFOCUS: FocusLeave(); break;
     case WM_ERASEBKGND: break;  // Paint covers every pixel itself

@@ -325,6 +325,8 @@ void TWinControl::CreateWnd() {
 void TWinControl::DestroyHandle() {
     if (!FHandle) return;
     for (TWinControl* child : FWinControls) child->DestroyHandle();
+    // The control hears that its window goes, as it heard of its creation, while it still exists.
+    if (plat::HasWindowSystem()) Perform(WM_DESTROY);
     HWND h = FHandle;
     FHandle = nullptr;
     if (plat::HasWindowSystem()) WS().Destroy(h);

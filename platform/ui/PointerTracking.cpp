@@ -220,6 +220,8 @@ void TrackPointer(Tracking& tracking) {
     if (now == previous) return;
     const auto hears = [capture](TControl* c) { return c && (!capture || c == capture); };
     tracking.Set(now);
+    // A control taken off every form meanwhile hears no leave: it has nothing to draw on.
+    if (previous && !GetParentForm(previous)) previous = nullptr;
     // A leave handler that throws must not cost the new control its enter: its exception goes
     // on to the loop once both have heard.
     std::exception_ptr leaveFailed;

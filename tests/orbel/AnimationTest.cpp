@@ -506,6 +506,32 @@ TEST(Animations, WindowRecreationAndTeardownReleaseWhatRuns) {
     }
 }
 
+// A control taken off its form while both animations run, then put on a form that was never
+// shown, then on another shown one: the ticks that come meanwhile draw nowhere and touch no
+// missing pixels, and the animations run to their end.
+TEST(Animations, ARunningControlMovedBetweenFormsDrawsOnlyWhereItIs) {
+    OneControl f;
+    auto* hidden = new TForm(&f.app.app);
+    hidden->SetBounds(0, 0, 50, 30);  // smaller than the control: ticks would run past its edge
+    auto* other = new TForm(&f.app.app);
+    other->SetBounds(300, 300, 200, 60);
+    other->Show();
+    f.Over(f.a);
+    f.Click(f.a);
+    f.app.RunFor(30);
+    ASSERT_TRUE(f.a->HoverTimer()->Enabled());
+    f.a->SetParent(nullptr);
+    f.app.RunFor(30);
+    f.a->SetParent(hidden);
+    f.app.RunFor(30);
+    f.a->SetParent(other);
+    f.app.RunFor(500);
+    EXPECT_TRUE(f.app.Errors.empty());
+    EXPECT_FALSE(plat::WS().NextDeadline().has_value()) << "every animation came to its end";
+    EXPECT_EQ(f.a->HoverBitmap(), nullptr);
+    EXPECT_EQ(f.a->ShadowWnd(), nullptr);
+}
+
 // ---- The window class ---------------------------------------------------------------------------
 
 TEST(ShadowClass, TheFirstWindowRegistersItAndEveryLaterRegistrationFails) {
