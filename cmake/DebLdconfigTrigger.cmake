@@ -1,10 +1,10 @@
 # Run by CPack once it has made the packages (CPACK_POST_BUILD_SCRIPTS). CPack has the library
-# packages' (liborbel's and liborbel-qt's) postinst and postrm call ldconfig; on Debian dpkg's
-# ldconfig trigger does that (the package's triggers file, doc/debian/triggers), and maintainer
-# scripts must not. This takes the two scripts out of each library package and builds it again
-# with dpkg-deb.
+# packages' (liborbel's and the hosts' liborbel-qt and liborbel-gtk) postinst and postrm call
+# ldconfig; on Debian dpkg's ldconfig trigger does that (the package's triggers file,
+# doc/debian/triggers), and maintainer scripts must not. This takes the two scripts out of each
+# library package and builds it again with dpkg-deb.
 foreach(deb IN LISTS CPACK_PACKAGE_FILES)
-  if(NOT deb MATCHES "/liborbel(-qt)?[0-9.]+_[^/]*\\.deb$")
+  if(NOT deb MATCHES "/liborbel(-[a-z]+)?[0-9.]+_[^/]*\\.deb$")
     continue()
   endif()
   set(dir "${deb}.tree")

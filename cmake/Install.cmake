@@ -137,6 +137,20 @@ if(TARGET orbel_qt)
   orbel_install_package_docs("qt_runtime liborbel-qt${ORBEL_SOVERSION}" "qt_dev liborbel-qt-dev")
 endif()
 
+# ---- the GTK widget (built when GTK 4 is found): its library, header, CMake component Gtk,
+# pkg-config module orbel-gtk and example, in packages of their own.
+if(TARGET orbel_gtk)
+  install(TARGETS orbel_gtk EXPORT OrbelGtkTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT gtk_runtime NAMELINK_COMPONENT gtk_dev)
+  install(FILES hosts/gtk/OrbelGtk.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orbel/hosts/gtk COMPONENT gtk_dev)
+  install(EXPORT OrbelGtkTargets NAMESPACE Orbel:: DESTINATION ${ORBEL_CMAKE_DIR} COMPONENT gtk_dev)
+  configure_file(cmake/orbel-gtk.pc.in ${PROJECT_BINARY_DIR}/orbel-gtk.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/orbel-gtk.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT gtk_dev)
+  install(FILES examples/gtk/CMakeLists.txt examples/gtk/orbel_gtk_demo.cpp
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/liborbel-gtk-dev/examples COMPONENT gtk_dev)
+  orbel_install_package_docs("gtk_runtime liborbel-gtk${ORBEL_SOVERSION}" "gtk_dev liborbel-gtk-dev")
+endif()
+
 # ---- packages (cpack -G DEB in the build folder)
 set(CPACK_PACKAGE_NAME orbel)
 set(CPACK_PACKAGE_VENDOR "Orbel developers")
@@ -149,6 +163,10 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL runtime dev programs)
 if(TARGET orbel_qt)
   list(APPEND CPACK_COMPONENTS_ALL qt_runtime qt_dev)
+endif()
+
+if(TARGET orbel_gtk)
+  list(APPEND CPACK_COMPONENTS_ALL gtk_runtime gtk_dev)
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SOURCE orbel)
@@ -214,4 +232,25 @@ style for each state, a hover fade and a shadow popup after every click.
 This package holds the header of the Qt widget OrbelWidget, the CMake
 component Qt (target Orbel::Qt), the pkg-config module orbel-qt, the Qt
 Designer plugin that puts the control on the Samples page, and an example.")
+set(CPACK_DEBIAN_GTK_RUNTIME_PACKAGE_NAME liborbel-gtk${ORBEL_SOVERSION})
+set(CPACK_DEBIAN_GTK_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_GTK_RUNTIME_PACKAGE_DEPENDS "liborbel${ORBEL_SOVERSION} (= ${version})")
+set(CPACK_DEBIAN_GTK_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/doc/debian/triggers)
+set(CPACK_DEBIAN_GTK_RUNTIME_DESCRIPTION "self-painted check box and radio button control - GTK 4 widget
+TOrbel is a check box that turns into a radio button, with a gradient colour
+style for each state, a hover fade and a shadow popup after every click.
+.
+This package holds the shared library that hosts the control in GTK 4
+applications.")
+set(CPACK_DEBIAN_GTK_DEV_PACKAGE_NAME liborbel-gtk-dev)
+set(CPACK_DEBIAN_GTK_DEV_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_GTK_DEV_PACKAGE_DEPENDS
+  "liborbel-gtk${ORBEL_SOVERSION} (= ${version}), liborbel-dev (= ${version}), libgtk-4-dev")
+set(CPACK_DEBIAN_GTK_DEV_DESCRIPTION "self-painted check box and radio button control - GTK 4 development files
+TOrbel is a check box that turns into a radio button, with a gradient colour
+style for each state, a hover fade and a shadow popup after every click.
+.
+This package holds the header of the GTK widget OrbelGtkCheck, the CMake
+component Gtk (target Orbel::Gtk), the pkg-config module orbel-gtk and an
+example.")
 include(CPack)

@@ -6,6 +6,8 @@
 #    runs them headless; builds and runs every program of the guide (scripts/guide-test.sh);
 #  - where the Qt widget was built: its library, header, CMake component and Designer plugin, and
 #    its example built with find_package(Orbel COMPONENTS Qt) and with pkg-config orbel-qt;
+#  - where the GTK widget was built: its library, header and CMake component, and its example built
+#    with find_package(Orbel COMPONENTS Gtk) and with pkg-config orbel-gtk;
 #  - uses the source tree as a subproject (add_subdirectory) and checks that it adds no tests,
 #    benchmarks or fuzzers;
 #  - makes the Debian packages from a Release build (preset "package"), runs lintian on them,
@@ -69,13 +71,16 @@ done
 echo "   $soname exports $(wc -l <<<"$exports") symbols"
 
 step "every installed header compiles on its own"
+# (A host widget's header with its toolkit's include folders.)
 # A public header's declarations are exported only inside ORBEL_API_BEGIN ... ORBEL_API_END.
 for h in $(grep -rl '^namespace orbel {$' "$prefix/include/orbel"); do
   grep -q '^ORBEL_API_BEGIN' "$h" || fail "${h#"$prefix/include/orbel/"} does not mark its declarations for export"
 done
 (cd "$prefix/include/orbel" && find . -name '*.h' -not -path './hosts/qt/*' | sed 's|^\./||') \
-  | xargs -P "$(nproc)" -I{} sh -c 'printf "#include \"%s\"\n" "$1" \
-      | g++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I"$2" -x c++ - \
+  | xargs -P "$(nproc)" -I{} sh -c 'toolkit=""
+      case "$1" in hosts/gtk/*) toolkit=$(pkg-config --cflags gtk4 | sed "s/-I/-isystem /g") ;; esac
+      printf "#include \"%s\"\n" "$1" \
+      | g++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I"$2" $toolkit -x c++ - \
       || { echo "install test: $1 does not compile on its own" >&2; exit 255; }' _ {} "$prefix/include/orbel"
 
 run_examples() {  # folder with settings-dialog and form-from-file
@@ -126,6 +131,28 @@ if find "$prefix" -name orbel-qt.pc | grep -q .; then
   ! grep -q 'qthost::' <<<"$(nm -D --defined-only -C "$qtlib")" || fail "liborbel-qt exports its internals"
   build_qt_example "$prefix" "$work/qt"
 fi
+# The GTK example builds from the installed package both ways (it runs in the tree's tests).
+build_gtk_example() {  # prefix, folder
+  local gtk_libdir; gtk_libdir=$(dirname "$(find "$1" -name orbel-gtk.pc -path '*/pkgconfig/*')")/..
+  cmake -S examples/gtk -B "$2/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$1" >/dev/null
+  cmake --build "$2/cmake" >/dev/null || fail "the GTK example does not build with find_package(Orbel COMPONENTS Gtk)"
+  readelf -d "$2/cmake/orbel-gtk-demo" | grep -q 'NEEDED.*\[liborbel-gtk\.so\.' || fail "the GTK example does not link liborbel-gtk"
+  g++ -std=c++20 examples/gtk/orbel_gtk_demo.cpp \
+    $(PKG_CONFIG_PATH="$gtk_libdir/pkgconfig" pkg-config --cflags --libs orbel-gtk) -o "$2/orbel-gtk-demo" \
+    || fail "the GTK example does not build with pkg-config orbel-gtk"
+}
+if find "$prefix" -name orbel-gtk.pc | grep -q .; then
+  step "the GTK widget: library, header, and its example from outside the tree"
+  for f in include/orbel/hosts/gtk/OrbelGtk.h share/doc/liborbel-gtk-dev/examples/orbel_gtk_demo.cpp; do
+    [ -e "$prefix/$f" ] || fail "$f is not installed"
+  done
+  [ -e "$libdir/cmake/Orbel/OrbelGtkTargets.cmake" ] || fail "the CMake component Gtk is not installed"
+  gtklib=$(find "$libdir" -maxdepth 1 -name 'liborbel-gtk.so.*.*.*' | head -n1)
+  [ -n "$gtklib" ] || fail "liborbel-gtk.so is not installed"
+  grep -q ' T orbel_gtk_check_new$' <<<"$(nm -D --defined-only "$gtklib")" || fail "liborbel-gtk does not export orbel_gtk_check_new"
+  ! grep -q 'gtkhost::' <<<"$(nm -D --defined-only -C "$gtklib")" || fail "liborbel-gtk exports its internals"
+  build_gtk_example "$prefix" "$work/gtk"
+fi
 
 step "the guide's programs"
 bash scripts/guide-test.sh "$prefix"
@@ -169,7 +196,12 @@ for p in "liborbel-qt${version%.*}" liborbel-qt-dev; do
   deb=build-package/${p}_${version}_$(dpkg --print-architecture).deb
   [ -e "$deb" ] && qt_debs+=("$deb")
 done
-lintian --fail-on error,warning "${debs[@]}" "${qt_debs[@]}" \
+gtk_debs=()
+for p in "liborbel-gtk${version%.*}" liborbel-gtk-dev; do
+  deb=build-package/${p}_${version}_$(dpkg --print-architecture).deb
+  [ -e "$deb" ] && gtk_debs+=("$deb")
+done
+lintian --fail-on error,warning "${debs[@]}" "${qt_debs[@]}" "${gtk_debs[@]}" \
   || fail "lintian reports errors or warnings"
 
 contents() { dpkg-deb -c "$1" | awk '{ print $6 }' | sed 's|^\./|/|'; }
@@ -208,13 +240,23 @@ if [ "${#qt_debs[@]}" = 2 ]; then
     "/usr/share/doc/liborbel-qt-dev/examples/orbel_qt_demo\.cpp$"
   refuse "${qt_debs[1]}" '/usr/bin|liborbel-qt\.so\.|liborbel\.so'
 fi
+if [ "${#gtk_debs[@]}" = 2 ]; then
+  expect "${gtk_debs[0]}" "^/usr/lib/$multiarch/liborbel-gtk\.so\.[0-9.]+$" "/usr/share/doc/liborbel-gtk${version%.*}/copyright$"
+  refuse "${gtk_debs[0]}" '/usr/include|/liborbel-gtk\.so$|/usr/bin|\.a$'
+  expect "${gtk_debs[1]}" "^/usr/include/orbel/hosts/gtk/OrbelGtk\.h$" "/cmake/Orbel/OrbelGtkTargets\.cmake$" \
+    "/pkgconfig/orbel-gtk\.pc$" "^/usr/lib/$multiarch/liborbel-gtk\.so$" \
+    "/usr/share/doc/liborbel-gtk-dev/examples/orbel_gtk_demo\.cpp$"
+  refuse "${gtk_debs[1]}" '/usr/bin|liborbel-gtk\.so\.|liborbel\.so'
+  grep -q "libgtk-4-1" <<<"$(dpkg-deb -f "${gtk_debs[0]}" Depends)" || fail "liborbel-gtk's Depends lacks libgtk-4-1"
+fi
 size=$(($(stat -c %s "${debs[@]}" | paste -sd+)))
 echo "   $(for d in "${debs[@]}"; do basename "$d"; done | paste -sd' '): $((size / 1024)) KiB in all"
 
 step "the packages unpacked into an empty root"
 root=$work/root
-for deb in "${debs[@]}" "${qt_debs[@]}"; do dpkg-deb -x "$deb" "$root"; done
+for deb in "${debs[@]}" "${qt_debs[@]}" "${gtk_debs[@]}"; do dpkg-deb -x "$deb" "$root"; done
 [ "${#qt_debs[@]}" = 0 ] || build_qt_example "$root/usr" "$work/root-qt"
+[ "${#gtk_debs[@]}" = 0 ] || build_gtk_example "$root/usr" "$work/root-gtk"
 cmake -S examples -B "$work/root-cmake" -G Ninja -DCMAKE_PREFIX_PATH="$root/usr" >/dev/null
 cmake --build "$work/root-cmake" >/dev/null
 run_examples "$work/root-cmake"

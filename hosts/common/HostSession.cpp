@@ -4,6 +4,7 @@
 
 #include "platform/backend/host/HostBackend.h"
 #include "platform/core/Exceptions.h"
+#include "platform/graphics/TextEngine.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/WindowSystem.h"
 
@@ -29,6 +30,8 @@ HostSession& HostSession::Start(std::unique_ptr<HostToolkit> toolkit) {
             throw EInvalidOperation("The window system runs on another backend and has windows: it cannot move into a host");
         RemoveWindowSystem();
     }
+    // The host toolkit renders its own text with fontconfig and keeps its caches until exit.
+    text::TextEngine::ShareFontconfig();
     InstallWindowSystem(std::make_unique<HostBackend>(std::move(toolkit)));
     static HostSession session;
     TheSession = &session;

@@ -35,7 +35,7 @@ FT_Face OpenFontFile(FT_Library lib, const std::string& path, int index) {
     stream->read = [](FT_Stream s, unsigned long offset, unsigned char* buffer, unsigned long count) -> unsigned long {
         unsigned long done = 0;
         while (done < count) {
-            const ssize_t got = ::pread(s->descriptor.value, buffer + done, count - done, off_t(offset + done));
+            const ssize_t got = ::pread(static_cast<int>(s->descriptor.value), buffer + done, count - done, off_t(offset + done));
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
             done += static_cast<unsigned long>(got);
@@ -43,7 +43,7 @@ FT_Face OpenFontFile(FT_Library lib, const std::string& path, int index) {
         return done;
     };
     stream->close = [](FT_Stream s) {
-        ::close(s->descriptor.value);
+        ::close(static_cast<int>(s->descriptor.value));
         delete s;
     };
     FT_Open_Args args{};

@@ -3,6 +3,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <atomic>
 #include <functional>
 
 #include "platform/core/ProgramObjects.h"
@@ -15,7 +16,10 @@ namespace plat::text {
 namespace {
 // Distinct specifications kept before the cache starts over.
 constexpr size_t kMaxFonts = 64;
+std::atomic<bool> gFontconfigShared{false};
 }  // namespace
+
+void TextEngine::ShareFontconfig() { gFontconfigShared = true; }
 
 TextEngine& TextEngine::Instance() {
     static TextEngine& engine = ProgramObjects::Instance().Adopt(std::unique_ptr<TextEngine>(new TextEngine));
@@ -29,7 +33,7 @@ TextEngine::~TextEngine() {
     FLastFont = nullptr;
     FFonts.clear();  // faces go before the library that made them
     FLibrary.reset();
-    FcFini();
+    if (!gFontconfigShared) FcFini();
 }
 
 size_t TextEngine::SpecHash::operator()(const TFontSpec& s) const noexcept {

@@ -133,6 +133,11 @@ public:
     std::unique_lock<std::mutex> Lock() { return std::unique_lock(FMutex); }
     LoadedFont& FontFor(const TFontSpec& font);
 
+    // Another library of the process uses fontconfig too (a host toolkit's text rendering): the
+    // engine then leaves fontconfig as it is when it goes, since fontconfig's teardown would pull
+    // the caches from under that library, which still holds them at exit.
+    static void ShareFontconfig();
+
 private:
     TextEngine();
     struct SpecHash {

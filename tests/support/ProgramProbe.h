@@ -247,22 +247,36 @@ public:
         }
         return found;
     }
-    // Waits for one to appear and take the keyboard focus; None when that does not happen
-    // within timeout.
+    // Waits for one to appear and take the keyboard focus (itself or a window inside it, as some
+    // toolkits give it); None when that does not happen within timeout.
     Window WaitForWindow(const std::string& title, pid_t pid, milliseconds timeout = milliseconds(10000)) {
         Window found = None;
         WaitUntil([&] {
             const auto list = ViewableNamed(title, pid);
             if (!list.empty()) found = list.front();
-            return found != None && Focus() == found;
+            return found != None && HasFocus(found);
         }, timeout);
-        return found != None && Focus() == found ? found : None;
+        return found != None && HasFocus(found) ? found : None;
     }
     Window Focus() {
         Window focus = None;
         int revert = 0;
         XGetInputFocus(FDisplay, &focus, &revert);
         return focus;
+    }
+    // Whether the focus is on w or on a window inside it.
+    bool HasFocus(Window w) {
+        for (Window at = Focus(); at != None && at != PointerRoot;) {
+            if (at == w) return true;
+            Window root = None, parent = None;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(FDisplay, at, &root, &parent, &children, &count)) return false;
+            if (children) XFree(children);
+            if (parent == root) return false;
+            at = parent;
+        }
+        return false;
     }
 
     // The area's pixels; empty when the window is gone.
