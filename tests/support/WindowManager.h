@@ -1,7 +1,7 @@
 #pragma once
 // openbox on the test's Xvfb, started as a child and ended by its PID. It runs with the test's
 // own HOME (so its default configuration, where Alt+F4 closes the active window) and counts as
-// running once it owns the screen's manager selection. wmctrl stands in for a pager or task bar
+// running once it frames new windows. wmctrl stands in for a pager or task bar
 // that asks the manager to close a window.
 #include <X11/Xlib.h>
 
@@ -30,14 +30,50 @@ public:
         if (FPid < 0) return;
         const Atom selection = XInternAtom(display, "WM_S0", False);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (XGetSelectionOwner(display, selection) == None) {
-            if (std::chrono::steady_clock::now() >= deadline || waitpid(FPid, nullptr, WNOHANG) == FPid) {
-                FPid = -1;
-                return;
+        bool exited = false;
+        const auto waitFor = [&](const auto& condition) {
+            while (!condition()) {
+                exited = waitpid(FPid, nullptr, WNOHANG) == FPid;
+                if (exited || std::chrono::steady_clock::now() >= deadline) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return true;
+        };
+        // It owns the selection some time before it handles map requests, and one that comes
+        // in between is dropped: the window stays unmapped for good. So it runs once it has framed
+        // a window of its own; a sample it left alone is replaced by a new one, each given twice
+        // the time of the last.
+        const Window root = DefaultRootWindow(display);
+        Window sample = None;
+        auto sampleSince = std::chrono::steady_clock::now();
+        auto patience = std::chrono::milliseconds(250);
+        FRunning = waitFor([&] { return XGetSelectionOwner(display, selection) != None; }) &&
+                   waitFor([&] {
+                       const auto now = std::chrono::steady_clock::now();
+                       if (sample != None && now - sampleSince > patience) {
+                           XDestroyWindow(display, sample);
+                           sample = None;
+                           patience *= 2;
+                       }
+                       if (sample == None) {
+                           sample = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+                           XMapWindow(display, sample);
+                           sampleSince = now;
+                       }
+                       Window at = None, parent = None, *children = nullptr;
+                       unsigned count = 0;
+                       const bool asked = XQueryTree(display, sample, &at, &parent, &children, &count);
+                       if (children) XFree(children);
+                       return asked && parent != root;
+                   });
+        if (sample != None) XDestroyWindow(display, sample);
+        XSync(display, False);
+        if (FRunning) return;
+        if (!exited) {  // started but never managing: ended here, not left behind
+            kill(FPid, SIGTERM);
+            waitpid(FPid, nullptr, 0);
         }
-        FRunning = true;
+        FPid = -1;
     }
     ~WindowManager() {
         if (FPid <= 0) return;
