@@ -1,6 +1,7 @@
 # What other programs use, and the Debian packages made of it (cpack -G DEB in a build folder;
 # the preset "package" is the Release build they are made from):
-#   liborbel0.1   runtime   the shared library (Orbel::Orbel) and the accessibility module
+#   liborbel0.1   runtime   the shared library (Orbel::Orbel), the accessibility module and the
+#                           Wayland backend's module
 #   liborbel-dev  dev       headers under include/orbel, the CMake package Orbel, the pkg-config
 #                           module orbel, the guide, the examples and the API reference
 #   orbel         programs  orbel-demo, orbel-view, orbel-snapshot, the demo's desktop entry,
@@ -12,17 +13,18 @@ set(ORBEL_SUMMARY "Self-painted check box and radio button control with its smal
 
 # ---- headers
 # The public headers: the control's, the platform layer's and the host session's (what another
-# toolkit's glue uses). Not installed: the X11 and Wayland backends' (Xlib and libwayland stay
-# inside the library), the accessibility module's interface, and the layers below
+# toolkit's glue uses). Not installed: the X11 and Wayland backends' (Xlib stays inside the
+# library, libwayland inside the Wayland module), the modules' interfaces, and the layers below
 # the public API (window system, backends, text engine, font cache, PNG writer, the holder of
-# the program-wide objects, the checked opening of files, UTF-8), which no public header includes.
+# the program-wide objects, the checked opening of files, UTF-8, finding modules), which no
+# public header includes.
 # The header tests compile every public header, and the install test each one on its own from
 # the installed prefix.
 set(ORBEL_INTERNAL_HEADERS
-  platform/backend/Backend.h platform/backend/BackendChoice.h platform/backend/ScreenScale.h
+  platform/backend/Backend.h platform/backend/BackendChoice.h platform/backend/BackendModule.h platform/backend/ScreenScale.h
   platform/backend/KeySymbols.h
   platform/backend/headless/HeadlessBackend.h platform/backend/host/HostBackend.h platform/core/Files.h platform/core/ProgramObjects.h
-  platform/core/Utf8.h
+  platform/core/Utf8.h platform/core/Modules.h
   platform/graphics/FontFace.h platform/graphics/FontLibrary.h platform/graphics/FontMatchCache.h
   platform/graphics/FontMatching.h platform/graphics/GlyphCache.h platform/graphics/LoadedFontImpl.h
   platform/graphics/Png.h platform/graphics/TextEngine.h platform/graphics/TextRuns.h
@@ -188,9 +190,10 @@ set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "self-painted check box and radio button co
 TOrbel is a check box that turns into a radio button, with a gradient colour
 style for each state, a hover fade and a shadow popup after every click. The
 library brings the small class library beneath it: components, forms, a
-message loop, timers, fonts, and X11 and headless window systems.
+message loop, timers, fonts, and X11, Wayland and headless window systems.
 .
-This package holds the shared library and its accessibility module.")
+This package holds the shared library, its accessibility module and its
+Wayland backend, a module loaded only when a program runs on Wayland.")
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME liborbel-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "liborbel${ORBEL_SOVERSION} (= ${version})")
@@ -202,7 +205,8 @@ This package holds the headers, the CMake package Orbel (target Orbel::Orbel),
 the pkg-config module orbel, the guide, the examples and the API reference.")
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME orbel)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION x11)
-# The programs carry the library's code; the accessibility module comes from the library package.
+# The programs carry the library's code; the accessibility and Wayland modules come from the
+# library package.
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "liborbel${ORBEL_SOVERSION} (= ${version})")
 set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "self-painted check box and radio button control - programs
 TOrbel is a check box that turns into a radio button, with a gradient colour

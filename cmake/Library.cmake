@@ -1,5 +1,6 @@
 # The library programs link: one shared library, liborbel.so.MAJOR.MINOR (SONAME), made of the
-# objects of the layers' archives (the control, ui, window, backends, graphics, core). Every
+# objects of the layers' archives (the control, ui, window, backends, graphics, core); the
+# Wayland backend is a module beside it (lib/orbel), loaded when a program runs on Wayland. Every
 # source is compiled with hidden visibility and the public headers mark their declarations for
 # export (platform/core/Export.h), so the library exports the public API and nothing else. The
 # layers stay static archives of the build: the tests reach inside them, and the programs we
@@ -9,9 +10,6 @@ set(ORBEL_LAYERS orbel_host orbel platform_ui platform_window platform_backend_c
   platform_backend_host platform_backend_scale platform_graphics platform_core)
 if(ORBEL_WITH_X11)
   list(INSERT ORBEL_LAYERS 5 platform_backend_x11)
-endif()
-if(ORBEL_WITH_WAYLAND)
-  list(INSERT ORBEL_LAYERS 4 platform_backend_wayland)
 endif()
 list(INSERT ORBEL_LAYERS 4 platform_backend_keys)
 # Before 1.0 a minor version may change the interface: the SONAME carries both numbers.

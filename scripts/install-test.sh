@@ -45,7 +45,7 @@ done
 [ -e "$libdir/cmake/Orbel/OrbelConfigVersion.cmake" ] || fail "the CMake package has no version file"
 ! find "$prefix/include" -path '*x11*' | grep -q . || fail "the X11 backend's headers are installed"
 ! find "$prefix/include" -path '*wayland*' | grep -q . || fail "the Wayland backend's headers are installed"
-for internal in WindowSystem.h AccessibilityHost.h BridgeApi.h HeadlessBackend.h HostBackend.h TextEngine.h FontMatchCache.h ProgramObjects.h Files.h KeySymbols.h; do
+for internal in WindowSystem.h AccessibilityHost.h BridgeApi.h HeadlessBackend.h HostBackend.h TextEngine.h FontMatchCache.h ProgramObjects.h Files.h KeySymbols.h Modules.h BackendModule.h; do
   ! find "$prefix/include" -name "$internal" | grep -q . || fail "the internal header $internal is installed"
 done
 ! find "$prefix" -name '*.a' | grep -q . || fail "static libraries are installed"
@@ -68,6 +68,12 @@ for internal in 'plat::text::' HeadlessBackend HostBackend X11Backend XConnectio
     FontMatchCache 'plat::a11y::Host'; do
   ! grep -q "$internal" <<<"$exports" || fail "the library exports internals ($internal)"
 done
+# The Wayland backend is a module loaded only on Wayland: the library itself maps none of its libraries.
+if [ -e "$libdir/orbel/orbel-wayland.so" ]; then
+  ! readelf -d "$lib" | grep -Eq 'NEEDED.*(wayland|xkbcommon|decor)' || fail "the library links the Wayland backend's libraries"
+  [ "$(nm -D --defined-only "$libdir/orbel/orbel-wayland.so" | awk '{ print $3 }')" = orbel_create_wayland_backend ] \
+    || fail "the Wayland module exports more than its entry point"
+fi
 echo "   $soname exports $(wc -l <<<"$exports") symbols"
 
 step "every installed header compiles on its own"
@@ -215,6 +221,7 @@ refuse() {  # package, then a pattern no file of it may match
 }
 deb=${debs[0]}
 expect "$deb" "^/usr/lib/$multiarch/liborbel\.so\.[0-9.]+$" "^/usr/lib/$multiarch/orbel/orbel-atspi\.so$" \
+  "^/usr/lib/$multiarch/orbel/orbel-wayland\.so$" \
   "/usr/share/doc/$runtime_pkg/copyright$" "/usr/share/doc/$runtime_pkg/changelog\.gz$"
 refuse "$deb" '/usr/include|/liborbel\.so$|/usr/bin|\.a$'
 deb=${debs[1]}

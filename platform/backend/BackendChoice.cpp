@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/backend/BackendModule.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/core/Modules.h"
 
 namespace orbel {
 
@@ -11,9 +13,17 @@ namespace plat {
 
 namespace {
 
+// The Wayland backend lives in a module of its own (BackendModule.h), loaded only now.
 std::unique_ptr<Backend> Wayland(std::string* why) {
 #if defined(ORBEL_HAVE_WAYLAND)
-    return CreateWaylandBackend(why);
+    const std::string path = FindModule(kWaylandModuleName);
+    if (path.empty()) {
+        if (why) *why = std::string("the Wayland backend's module ") + kWaylandModuleName + " is not installed";
+        return nullptr;
+    }
+    auto create = reinterpret_cast<CreateBackendFn>(ModuleSymbol(path, kCreateWaylandBackendSymbol, why));
+    if (!create) return nullptr;
+    return std::unique_ptr<Backend>(create(kBackendModuleVersion, why));
 #else
     if (why) *why = "this build has no Wayland backend";
     return nullptr;

@@ -5,16 +5,15 @@
 #include "platform/ui/Accessibility.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Modules.h"
 #include "platform/core/ProgramObjects.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <unordered_map>
 
 #include "platform/accessibility/BridgeApi.h"
@@ -466,43 +465,22 @@ bool SessionBusReachable() {
     return runtime && *runtime && FileExists(std::string(runtime) + "/bus");
 }
 
-// The module lies beside the file this code was loaded from: in the orbel folder next to the
-// shared library, or, for a program that carries the code itself, next to the program or in
-// the lib/orbel folder beside its bin folder; installed or in the build tree.
-std::string FindModule() {
+// The module named by ORBEL_ACCESSIBILITY_MODULE, else the one beside the program or library.
+std::string FindBridgeModule() {
     if (const char* path = std::getenv("ORBEL_ACCESSIBILITY_MODULE"); path && *path) return path;
-    // For code in the program itself dladdr gives what argv[0] said, so the program is taken
-    // from /proc instead.
-    Dl_info self{};
-    const bool inLibrary = dladdr(reinterpret_cast<void*>(&FindModule), &self) != 0 && self.dli_fname &&
-                           std::string_view(self.dli_fname).find(".so") != std::string_view::npos;
-    std::error_code error;
-    const std::filesystem::path file = inLibrary ? std::filesystem::canonical(self.dli_fname, error)
-                                                 : std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return {};
-    const std::filesystem::path dir = file.parent_path();
-    for (const std::filesystem::path& candidate :
-         {dir / "orbel" / kBridgeModuleName, dir / kBridgeModuleName, dir / ORBEL_A11Y_MODULE_RELDIR / kBridgeModuleName,
-          dir / ".." / "lib" / "orbel" / kBridgeModuleName, dir / ".." / ".." / "lib" / "orbel" / kBridgeModuleName})
-        if (FileExists(candidate.string())) return candidate.string();
-    return {};
+    return FindModule(kBridgeModuleName);
 }
 
 std::unique_ptr<Bridge> LoadBridge(Program& program, const BridgeOptions& options, bool loud) {
-    const std::string path = FindModule();
+    const std::string path = FindBridgeModule();
     if (path.empty()) {
         if (loud) WriteErrorLine(std::string("accessibility: the bridge module ") + kBridgeModuleName + " is not installed");
         return nullptr;
     }
-    // The module stays loaded for the rest of the run.
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        if (loud) WriteErrorLine(std::string("accessibility: ") + dlerror());
-        return nullptr;
-    }
-    auto create = reinterpret_cast<CreateBridgeFn>(dlsym(module, kCreateBridgeSymbol));
+    std::string why;
+    auto create = reinterpret_cast<CreateBridgeFn>(ModuleSymbol(path, kCreateBridgeSymbol, &why));
     if (!create) {
-        if (loud) WriteErrorLine("accessibility: " + path + " is not the bridge module");
+        if (loud) WriteErrorLine("accessibility: " + why);
         return nullptr;
     }
     return std::unique_ptr<Bridge>(create(kBridgeApiVersion, &program, &options));

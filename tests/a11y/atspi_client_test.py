@@ -460,6 +460,9 @@ def nobus_test(program, display):
         if not extra:
             check(not mapped(proc.pid, "libsystemd") and not mapped(proc.pid, "orbel-atspi"),
                   "%s: no bus library is mapped" % what)
+            # The Wayland backend is a module of its own: on X11 none of its libraries is mapped.
+            check(not any(mapped(proc.pid, lib) for lib in ("orbel-wayland", "libwayland", "libxkbcommon", "libdecor")),
+                  "%s: no Wayland library is mapped" % what)
             sockets = [fd for fd in os.listdir("/proc/%d/fd" % proc.pid)
                        if os.readlink("/proc/%d/fd/%s" % (proc.pid, fd)).startswith("socket:")]
             check(len(sockets) == 1, "%s: one socket only, the display's (%d)" % (what, len(sockets)))

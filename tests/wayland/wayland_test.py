@@ -20,6 +20,7 @@ import argparse
 import os
 import queue
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -391,8 +392,20 @@ def choice(args):
         # The old switch still works on a Wayland desktop, and wins over it.
         r = run({"ORBEL_HEADLESS": "1"}, desk)
         check(r.returncode == 0 and not desk.windows(), "ORBEL_HEADLESS: %s %r" % (r.returncode, r.stderr))
+        # The backend is the module beside the program, loaded now; a program with no module
+        # beside it says so and falls back to nothing (no X server here).
         p, win = start_demo(desk, args)
+        with open("/proc/%d/maps" % p.pid) as f:
+            check("/lib/orbel/orbel-wayland.so" in f.read(), "the demo on Wayland runs on the backend's module")
         ends_cleanly(desk, p, win)
+        with tempfile.TemporaryDirectory() as folder:
+            alone = os.path.join(folder, "orbel-demo")
+            shutil.copy(args.demo, alone)
+            for env in ({"ORBEL_BACKEND": "wayland"}, {}):
+                r = subprocess.run([alone], env=dict(desk.client_env(), **env), stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True, timeout=WAIT)
+                check(r.returncode != 0 and "orbel-wayland.so is not installed" in r.stderr,
+                      "no module beside the program %r: %s %r" % (env, r.returncode, r.stderr))
 
 
 GROUPS = {
