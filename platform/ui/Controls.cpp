@@ -385,6 +385,7 @@ void TWinControl::InsertControl(TControl* control) {
 
 void TWinControl::RemoveControl(TControl* control) {
     if (control->FParent != this) return;
+    if (TCustomForm* form = GetParentForm(this)) form->ControlRemoved(control);
     if (auto* win = dynamic_cast<TWinControl*>(control)) {
         win->DestroyHandle();
         EraseFromEnd(FWinControls, win);

@@ -186,6 +186,14 @@ void TCustomForm::ControlDestroying(TWinControl* control) {
     if (FActiveControl == control) FActiveControl = nullptr;
 }
 
+void TCustomForm::ControlRemoved(const TControl* control) {
+    for (const TControl* c = FActiveControl; c; c = c->Parent())
+        if (c == control) {
+            FActiveControl = nullptr;
+            return;
+        }
+}
+
 void TCustomForm::FocusControl(TWinControl* control) {
     if (control && control->CanFocus()) orbel::SetFocus(control->Handle());
 }

@@ -56,6 +56,9 @@ public:
     void SetFocusedControl(TWinControl* control);
     // A control of the form is going away: the form forgets it as its active control.
     void ControlDestroying(TWinControl* control);
+    // A control left the form: its active control goes if it was that control or inside it, so
+    // that it is not told of a later change of focus wherever it is by then (or once freed).
+    void ControlRemoved(const TControl* control);
     // Moves the focus to a control of this form, activating the window.
     void FocusControl(TWinControl* control);
     // The next (or previous) focusable control after `current` in tab order, through nested

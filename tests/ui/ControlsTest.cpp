@@ -312,6 +312,32 @@ TEST_F(UiControls, TabOrderFollowsInsertionAndMovesOnRequest) {
     EXPECT_EQ(c->TabOrder(), 1);
 }
 
+// A form's active control that leaves the form (alone, or inside a control that leaves) and is
+// freed elsewhere is not told when the form's focus moves on: the form forgot it as it left.
+TEST_F(UiControls, AControlLeavingTheFormStopsBeingItsActiveControl) {
+    for (const bool inside : {false, true}) {
+        SCOPED_TRACE(inside ? "inside a panel that leaves" : "alone");
+        auto* panel = Make<TProbeControl>("Panel", form);
+        auto* moved = Make<TProbeControl>("Moved", inside ? static_cast<TWinControl*>(panel) : form);
+        auto* stays = Make<TProbeControl>("Stays", form);
+        int exits = 0;
+        stays->OnExit = [&](TObject*) { ++exits; };
+        form->SetFocusedControl(moved);
+        ASSERT_EQ(form->ActiveControl(), moved);
+
+        auto* other = new TForm(&app.app);
+        (inside ? static_cast<TControl*>(panel) : moved)->SetParent(other);
+        EXPECT_EQ(form->ActiveControl(), nullptr);
+        delete other;  // frees what moved with it
+        form->SetFocusedControl(stays);  // told nothing to the freed control
+        EXPECT_EQ(form->ActiveControl(), stays);
+        form->SetFocusedControl(nullptr);
+        EXPECT_EQ(exits, 1);
+        if (!inside) delete panel;
+        delete stays;
+    }
+}
+
 // ---- font -----------------------------------------------------------------------------------
 
 TEST(UiFont, AssignCopiesEveryAttribute) {
