@@ -9,53 +9,15 @@ probe is closed as the compositor's close does and must end with status 0.
 Exit status: 0 passed, 1 failed, 77 sway cannot run here."""
 import argparse
 import os
-import queue
 import re
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wayland"))
-from wlharness import SKIP, Desktop, Unavailable, read_ppm, wait_for  # noqa: E402
+from wlharness import SKIP, Desktop, Failure, Lines, Unavailable, read_ppm, wait_for  # noqa: E402
 
 WAIT = 60   # seconds for anything that should happen at once on an idle machine
-
-
-class Failure(Exception):
-    pass
-
-
-class Lines:
-    """The probe's standard output, line by line, read on a thread of its own."""
-
-    def __init__(self, stream):
-        self.queue = queue.Queue()
-        self.seen = []
-        threading.Thread(target=self._read, args=(stream,), daemon=True).start()
-
-    def _read(self, stream):
-        for line in stream:
-            self.queue.put(line.rstrip("\n"))
-        self.queue.put(None)
-
-    def next(self, timeout=WAIT):
-        try:
-            line = self.queue.get(timeout=timeout)
-        except queue.Empty:
-            raise Failure("no line within %d s; lines so far: %s" % (timeout, self.seen[-12:]))
-        if line is None:
-            raise Failure("the probe ended; lines so far: %s" % self.seen[-12:])
-        self.seen.append(line)
-        return line
-
-    def until(self, last):
-        """The lines up to and including `last`."""
-        got = []
-        while not got or got[-1] != last:
-            got.append(self.next())
-        return got
 
 
 def run(desk, probe, scale):
@@ -65,7 +27,7 @@ def run(desk, probe, scale):
     lines = Lines(process.stdout)
     places = {}
     while len(places) < 7:
-        found = re.fullmatch(r"place (\S+) (\d+) (\d+) (\d+) (\d+)", lines.next())
+        found = re.fullmatch(r"place (\S+) (\d+) (\d+) (\d+) (\d+)", lines.next(WAIT))
         if found:
             places[found.group(1)] = tuple(int(v) for v in found.groups()[1:])
     window = desk.wait_window(title="Orbel GTK probe", timeout=WAIT)
@@ -86,14 +48,14 @@ def run(desk, probe, scale):
         desk.click(window, x + 5, y + h // 2)
 
     click("OrbelBox1")
-    got = lines.until("OrbelBox1:stop-shadow")
+    got = lines.until("OrbelBox1:stop-shadow", WAIT)
     want = ["OrbelBox1:changed", "OrbelBox1:toggled(1)", "OrbelBox1:clicked", "OrbelBox1:changed",
             "OrbelBox1:stop-shadow"]
     if got != want:
         raise Failure("a click on a check box fired %s, expected %s" % (got, want))
 
     click("Three")
-    got = lines.until("Three:stop-shadow")
+    got = lines.until("Three:stop-shadow", WAIT)
     want = ["Two:changed", "Two:toggled(0)", "Three:changed", "Three:toggled(1)", "Three:clicked",
             "Three:changed", "Three:stop-shadow"]
     if got != want:

@@ -18,58 +18,20 @@ Every program is closed as a person closes it (the compositor's close) and must 
 status 0. Exit status: 0 passed, 1 failed, 77 sway cannot run here."""
 import argparse
 import os
-import queue
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wlharness import SKIP, Desktop, Unavailable, read_png, wait_for  # noqa: E402
+from wlharness import SKIP, Desktop, Failure, Lines, Unavailable, read_png, wait_for  # noqa: E402
 
 WAIT = 60   # seconds for anything that should happen at once on an idle machine
-
-
-class Failure(Exception):
-    pass
 
 
 def check(condition, message):
     if not condition:
         raise Failure(message)
-
-
-class Lines:
-    """A program's standard output, line by line, read on a thread of its own."""
-
-    def __init__(self, stream):
-        self.queue = queue.Queue()
-        self.seen = []
-        threading.Thread(target=self._read, args=(stream,), daemon=True).start()
-
-    def _read(self, stream):
-        for line in stream:
-            self.queue.put(line.rstrip("\n"))
-        self.queue.put(None)
-
-    def expect(self, pattern, timeout=WAIT):
-        """The match of the next line that matches pattern (lines before it are passed over)."""
-        deadline = time.monotonic() + timeout
-        while True:
-            left = deadline - time.monotonic()
-            try:
-                line = self.queue.get(timeout=max(left, 0.01))
-            except queue.Empty:
-                raise Failure("no line matching %r within %d s; lines: %s" % (pattern, timeout, self.seen[-12:]))
-            if line is None:
-                raise Failure("the program ended before printing %r; lines: %s" % (pattern, self.seen[-12:]))
-            self.seen.append(line)
-            found = re.fullmatch(pattern, line)
-            if found:
-                return found
 
 
 def ends_cleanly(desk, process, window):
@@ -101,7 +63,7 @@ def probe(args, scale):
     with Desktop(args.input_helper, scale=scale) as desk:
         p = desk.spawn([args.probe], stdout=subprocess.PIPE, text=True)
         out = Lines(p.stdout)
-        ready = out.expect(r"ready (\d+) (\d+)")
+        ready = out.expect(r"ready (\d+) (\d+)", WAIT)
         check((int(ready[1]), int(ready[2])) == (200 * scale, 100 * scale),
               "the probe drew %sx%s at scale %s" % (ready[1], ready[2], scale))
         win = desk.wait_window(app_id="orbel-wl-probe")
@@ -129,10 +91,10 @@ def probe(args, scale):
 
         # A click over the shadow reaches the window beneath, in device pixels.
         desk.click(win, 150, 50)
-        out.expect(r"down %d %d left 8" % (150 * scale, 50 * scale))
-        out.expect(r"up %d %d left 0" % (150 * scale, 50 * scale))
+        out.expect(r"down %d %d left 8" % (150 * scale, 50 * scale), WAIT)
+        out.expect(r"up %d %d left 0" % (150 * scale, 50 * scale), WAIT)
         desk.click(win, 10, 10, "right")
-        out.expect(r"down %d %d right 16" % (10 * scale, 10 * scale))
+        out.expect(r"down %d %d right 16" % (10 * scale, 10 * scale), WAIT)
 
         # Keys: the virtual key, the shift state after the event, the keysym and the text.
         for combo, lines in [
@@ -145,22 +107,22 @@ def probe(args, scale):
         ]:
             desk.key(combo)
             for line in lines:
-                out.expect(line)
+                out.expect(line, WAIT)
 
         # A held key repeats at the compositor's pace, and stops with its release.
         desk.send("press z")
-        out.expect(r"key down 90 0 0 122 'z'")
-        out.expect(r"key down 90 0 1 122 'z'")
+        out.expect(r"key down 90 0 0 122 'z'", WAIT)
+        out.expect(r"key down 90 0 1 122 'z'", WAIT)
         desk.send("release z")
-        out.expect(r"key up 90 0 0 122 'z'")
+        out.expect(r"key up 90 0 0 122 'z'", WAIT)
 
         # The output's scale changes under the program: it hears of it.
         if scale == 1:
             desk.set_scale(2)
-            out.expect(r"scale 2")
+            out.expect(r"scale 2", WAIT)
 
         ends_cleanly(desk, p, win)
-        out.expect(r"close")
+        out.expect(r"close", WAIT)
 
 
 # ---- the demo -------------------------------------------------------------------------------

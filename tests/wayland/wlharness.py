@@ -25,6 +25,8 @@ Status 77 means the compositor cannot start here (not installed, or it would not
 """
 import json
 import os
+import queue
+import re
 import select
 import shutil
 import signal
@@ -43,6 +45,10 @@ class Unavailable(Exception):
     """The compositor cannot run on this machine."""
 
 
+class Failure(Exception):
+    """What a test saw differs from what it expects."""
+
+
 def wait_for(condition, timeout, what, interval=0.05):
     """Calls condition until it returns something true and returns that; raises after timeout."""
     deadline = time.monotonic() + timeout
@@ -53,6 +59,50 @@ def wait_for(condition, timeout, what, interval=0.05):
         if time.monotonic() >= deadline:
             raise TimeoutError("waited %.0f s for %s" % (timeout, what))
         time.sleep(interval)
+
+
+class Lines:
+    """A program's standard output, line by line, read on a thread of its own."""
+
+    def __init__(self, stream):
+        self.queue = queue.Queue()
+        self.seen = []
+        threading.Thread(target=self._read, args=(stream,), daemon=True).start()
+
+    def _read(self, stream):
+        for line in stream:
+            self.queue.put(line.rstrip("\n"))
+        self.queue.put(None)
+
+    def next(self, timeout):
+        """The next line; Failure when none comes within timeout seconds or the program ended."""
+        try:
+            line = self.queue.get(timeout=max(timeout, 0.01))
+        except queue.Empty:
+            raise Failure("no line within %d s; lines so far: %s" % (timeout, self.seen[-12:]))
+        if line is None:
+            raise Failure("the program ended; lines so far: %s" % self.seen[-12:])
+        self.seen.append(line)
+        return line
+
+    def until(self, last, timeout):
+        """The lines up to and including `last`."""
+        got = []
+        while not got or got[-1] != last:
+            got.append(self.next(timeout))
+        return got
+
+    def expect(self, pattern, timeout):
+        """The match of the next line that matches pattern (lines before it are passed over)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                line = self.next(deadline - time.monotonic())
+            except Failure as e:
+                raise Failure("no line matching %r: %s" % (pattern, e))
+            found = re.fullmatch(pattern, line)
+            if found:
+                return found
 
 
 # ---- pictures -----------------------------------------------------------------------------
