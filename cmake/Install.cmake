@@ -184,6 +184,14 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/doc/debian/
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebLdconfigTrigger.cmake)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/lib)
 set(version "${PROJECT_VERSION}")
+# A package's description: the synopsis, the paragraph every package shares, then its own.
+function(orbel_deb_description component what holds)
+  set(CPACK_DEBIAN_${component}_DESCRIPTION "self-painted check box and radio button control - ${what}
+TOrbel is a check box that turns into a radio button, with a gradient colour
+style for each state, a hover fade and a shadow popup after every click.
+.
+${holds}" PARENT_SCOPE)
+endfunction()
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME liborbel${ORBEL_SOVERSION})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "self-painted check box and radio button control - library
@@ -197,64 +205,46 @@ Wayland backend, a module loaded only when a program runs on Wayland.")
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME liborbel-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "liborbel${ORBEL_SOVERSION} (= ${version})")
-set(CPACK_DEBIAN_DEV_DESCRIPTION "self-painted check box and radio button control - development files
-TOrbel is a check box that turns into a radio button, with a gradient colour
-style for each state, a hover fade and a shadow popup after every click.
-.
-This package holds the headers, the CMake package Orbel (target Orbel::Orbel),
+orbel_deb_description(DEV "development files"
+  "This package holds the headers, the CMake package Orbel (target Orbel::Orbel),
 the pkg-config module orbel, the guide, the examples and the API reference.")
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME orbel)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION x11)
 # The programs carry the library's code; the accessibility and Wayland modules come from the
 # library package.
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "liborbel${ORBEL_SOVERSION} (= ${version})")
-set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "self-painted check box and radio button control - programs
-TOrbel is a check box that turns into a radio button, with a gradient colour
-style for each state, a hover fade and a shadow popup after every click.
-.
-This package holds the demo program (orbel-demo), the form viewer
+orbel_deb_description(PROGRAMS "programs"
+  "This package holds the demo program (orbel-demo), the form viewer
 orbel-view, which shows a form description and follows its file, and the
 snapshot tool orbel-snapshot, which renders a form to a PNG picture.")
 set(CPACK_DEBIAN_QT_RUNTIME_PACKAGE_NAME liborbel-qt${ORBEL_SOVERSION})
 set(CPACK_DEBIAN_QT_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_QT_RUNTIME_PACKAGE_DEPENDS "liborbel${ORBEL_SOVERSION} (= ${version})")
 set(CPACK_DEBIAN_QT_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/doc/debian/triggers)
-set(CPACK_DEBIAN_QT_RUNTIME_DESCRIPTION "self-painted check box and radio button control - Qt 6 widget
-TOrbel is a check box that turns into a radio button, with a gradient colour
-style for each state, a hover fade and a shadow popup after every click.
-.
-This package holds the shared library that hosts the control in Qt 6 Widgets
+orbel_deb_description(QT_RUNTIME "Qt 6 widget"
+  "This package holds the shared library that hosts the control in Qt 6 Widgets
 applications.")
 set(CPACK_DEBIAN_QT_DEV_PACKAGE_NAME liborbel-qt-dev)
 set(CPACK_DEBIAN_QT_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_QT_DEV_PACKAGE_DEPENDS
   "liborbel-qt${ORBEL_SOVERSION} (= ${version}), liborbel-dev (= ${version}), qt6-base-dev")
-set(CPACK_DEBIAN_QT_DEV_DESCRIPTION "self-painted check box and radio button control - Qt 6 development files
-TOrbel is a check box that turns into a radio button, with a gradient colour
-style for each state, a hover fade and a shadow popup after every click.
-.
-This package holds the header of the Qt widget OrbelWidget, the CMake
+orbel_deb_description(QT_DEV "Qt 6 development files"
+  "This package holds the header of the Qt widget OrbelWidget, the CMake
 component Qt (target Orbel::Qt), the pkg-config module orbel-qt, the Qt
 Designer plugin that puts the control on the Samples page, and an example.")
 set(CPACK_DEBIAN_GTK_RUNTIME_PACKAGE_NAME liborbel-gtk${ORBEL_SOVERSION})
 set(CPACK_DEBIAN_GTK_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_GTK_RUNTIME_PACKAGE_DEPENDS "liborbel${ORBEL_SOVERSION} (= ${version})")
 set(CPACK_DEBIAN_GTK_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/doc/debian/triggers)
-set(CPACK_DEBIAN_GTK_RUNTIME_DESCRIPTION "self-painted check box and radio button control - GTK 4 widget
-TOrbel is a check box that turns into a radio button, with a gradient colour
-style for each state, a hover fade and a shadow popup after every click.
-.
-This package holds the shared library that hosts the control in GTK 4
+orbel_deb_description(GTK_RUNTIME "GTK 4 widget"
+  "This package holds the shared library that hosts the control in GTK 4
 applications.")
 set(CPACK_DEBIAN_GTK_DEV_PACKAGE_NAME liborbel-gtk-dev)
 set(CPACK_DEBIAN_GTK_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_GTK_DEV_PACKAGE_DEPENDS
   "liborbel-gtk${ORBEL_SOVERSION} (= ${version}), liborbel-dev (= ${version}), libgtk-4-dev")
-set(CPACK_DEBIAN_GTK_DEV_DESCRIPTION "self-painted check box and radio button control - GTK 4 development files
-TOrbel is a check box that turns into a radio button, with a gradient colour
-style for each state, a hover fade and a shadow popup after every click.
-.
-This package holds the header of the GTK widget OrbelGtkCheck, the CMake
+orbel_deb_description(GTK_DEV "GTK 4 development files"
+  "This package holds the header of the GTK widget OrbelGtkCheck, the CMake
 component Gtk (target Orbel::Gtk), the pkg-config module orbel-gtk and an
 example.")
 include(CPack)
