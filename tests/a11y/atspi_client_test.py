@@ -28,6 +28,11 @@ import xvfb_server
 SKIP = 77
 
 
+# Seconds for what should happen at once on an idle machine: every wait ends as soon as it holds,
+# and a busy machine may take many times as long.
+WAIT = 60
+
+
 def skip(why):
     print("SKIP:", why)
     sys.exit(SKIP)
@@ -97,7 +102,7 @@ def a11y_address():
                                GLib.VariantType.new("(s)"), Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
 
 
-def find_app(name, seconds=15):
+def find_app(name, seconds=WAIT):
     found = []
 
     def look():
@@ -161,7 +166,7 @@ class Events:
             name = "?"
         self.seen.append((event.type, name, event.detail1))
 
-    def wait_for(self, wanted, seconds=5):
+    def wait_for(self, wanted, seconds=WAIT):
         """Waits until every (type, name, detail1) of wanted has been seen."""
         pump(seconds, lambda: all(w in self.seen for w in wanted))
         return [w for w in wanted if w not in self.seen]
@@ -372,7 +377,7 @@ def probe_test(program, display):
 
     # OrbelBox4's click renames OrbelBox2 and adds a radio button to the group.
     box4.queryAction().doAction(0)
-    pump(5, lambda: any(e[0].startswith("object:children-changed:add") for e in events.seen))
+    pump(WAIT, lambda: any(e[0].startswith("object:children-changed:add") for e in events.seen))
     check(any(e[0] == "object:property-change:accessible-name" for e in events.seen), "the new caption is told")
     box2.clear_cache()
     check(box2.name == "Renamed & more", "the name drops the prefix mark: %r" % box2.name)
@@ -387,7 +392,7 @@ def probe_test(program, display):
     # OrbelBox1's click removes it again.
     events.clear()
     box1.queryAction().doAction(0)
-    pump(5, lambda: any(e[0].startswith("object:children-changed:remove") for e in events.seen))
+    pump(WAIT, lambda: any(e[0].startswith("object:children-changed:remove") for e in events.seen))
     check(any(e[0].startswith("object:children-changed:remove") for e in events.seen), "the removal is told")
     group.clear_cache()
     check(group.childCount == 3, "the group has three children again")
@@ -420,7 +425,7 @@ def display_test(program, display):
         print("program's standard error:", err.strip())
 
 
-def window_shown(display, title, seconds=10):
+def window_shown(display, title, seconds=WAIT):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         if subprocess.run(["xwininfo", "-display", display, "-name", title], capture_output=True).returncode == 0:
