@@ -65,6 +65,11 @@ protected:
             EXPECT_TRUE(WindowManager::AskToClose(window)) << "wmctrl could not ask openbox to close the window";
             return;
         }
+        const std::vector<long> active = probe->Cardinals(DefaultRootWindow(probe->Dpy()), "_NET_ACTIVE_WINDOW");
+        closeCircumstances = std::string("; at Alt+F4 the focus was ") + (probe->HasFocus(window) ? "on" : "off") +
+                             " the window, openbox's active window " +
+                             (active == std::vector<long>{long(window)} ? "was" : "was not") + " the window, and openbox " +
+                             (manager->Alive() ? "ran" : "had ended");
         probe->Key(XK_Alt_L, true);
         probe->Tap(XK_F4);
         probe->Key(XK_Alt_L, false);

@@ -157,7 +157,7 @@ protected:
     virtual void CloseWindow() { probe->RequestClose(window); }
     void Close() {
         const std::string fault = Probe::EndsCleanly(demo, [&] { CloseWindow(); });
-        EXPECT_EQ(fault, "") << "closing the demo's window";
+        EXPECT_EQ(fault, "") << "closing the demo's window" << closeCircumstances;
         window = None;
     }
 
@@ -209,6 +209,7 @@ protected:
 
     ChildProcess demo;
     Window window = None;
+    std::string closeCircumstances;  // what a failed close reports about the moment of closing
     Geometry origin;  // of the client area on the screen
 };
 

@@ -111,7 +111,7 @@ protected:
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), Deadline));
-        // The last test left the pointer on its window's margin, over none of these controls.
+        // The last test left the pointer in the screen's far corner, outside this window.
         ASSERT_TRUE(QTest::qWaitFor(
             [this] {
                 for (OrbelWidget* w : radios)
@@ -122,8 +122,12 @@ protected:
             },
             Deadline));
     }
+    // The pointer leaves for the screen's far corner, away from where the next window appears: on
+    // an X server a window mapped under the pointer is entered there, and Qt then often missed the
+    // pointer's warp onto a control inside it (a crossing into the window it never misses), so the
+    // control never hovered.
     void TearDown() override {
-        QTest::mouseMove(window.get(), QPoint(1, 1));
+        QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
         window.reset();
         EXPECT_TRUE(QTest::qWaitFor([] { return VisibleShadow() == nullptr; }, Deadline));
     }

@@ -84,6 +84,8 @@ public:
     WindowManager& operator=(const WindowManager&) = delete;
 
     bool Running() const { return FRunning; }
+    // Whether it is still running now (it may have died since it started).
+    bool Alive() const { return FPid > 0 && kill(FPid, 0) == 0 && waitpid(FPid, nullptr, WNOHANG) == 0; }
 
     static constexpr const char* CloseTool = "/usr/bin/wmctrl";
     static bool CloseToolInstalled() { return access(CloseTool, X_OK) == 0; }
