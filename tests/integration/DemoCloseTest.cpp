@@ -65,10 +65,15 @@ protected:
             EXPECT_TRUE(WindowManager::AskToClose(window)) << "wmctrl could not ask openbox to close the window";
             return;
         }
-        const std::vector<long> active = probe->Cardinals(DefaultRootWindow(probe->Dpy()), "_NET_ACTIVE_WINDOW");
+        // A person presses it on the window the manager shows as active.
+        const auto active = [&] {
+            return probe->Cardinals(DefaultRootWindow(probe->Dpy()), "_NET_ACTIVE_WINDOW") ==
+                   std::vector<long>{long(window)};
+        };
+        EXPECT_TRUE(WaitUntil(active, milliseconds(10000))) << "openbox never showed the demo's window as active";
         closeCircumstances = std::string("; at Alt+F4 the focus was ") + (probe->HasFocus(window) ? "on" : "off") +
                              " the window, openbox's active window " +
-                             (active == std::vector<long>{long(window)} ? "was" : "was not") + " the window, and openbox " +
+                             (active() ? "was" : "was not") + " the window, and openbox " +
                              (manager->Alive() ? "ran" : "had ended");
         probe->Key(XK_Alt_L, true);
         probe->Tap(XK_F4);
