@@ -9,6 +9,7 @@
 
 #include "platform/graphics/FontLibrary.h"
 #include "platform/graphics/FontMatching.h"
+#include "platform/graphics/GlyphStore.h"
 #include "platform/graphics/TextEngine.h"
 
 namespace orbel {
@@ -30,6 +31,8 @@ struct Face {
     uint64_t Serial = 0;
     FT_Pos EmboldenAdvance = 0;  // extra advance of synthetic bold, 1/64 pixel
     bool Embolden = false;
+    StoredFace Stored;  // how the glyph store knows it
+
 
     bool Has(uint32_t cp) const { return FT_Get_Char_Index(Ft.get(), cp) != 0; }
 };

@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <set>
+#include <string>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Files.h"
+#include "platform/graphics/CacheFiles.h"
 
 namespace orbel {
 
@@ -73,9 +75,19 @@ Library::Library() {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) == 0) Ft.reset(lib);
     Buffer.reset(hb_buffer_create());
+    if (Ft) {
+        // Glyphs made by another FreeType, or with other properties set for it, are not reused.
+        FT_Int major = 0, minor = 0, patch = 0;
+        FT_Library_Version(lib, &major, &minor, &patch);
+        const char* properties = std::getenv("FREETYPE_PROPERTIES");
+        Stored = GlyphStore(CacheFilePath("glyphs"), "freetype " + std::to_string(major) + "." + std::to_string(minor) +
+                                                         "." + std::to_string(patch) + "\n" +
+                                                         (properties ? properties : ""));
+    }
 }
 
 Library::~Library() {
+    Stored.Save();
     FSortedSets.clear();  // before the configuration they belong to
 }
 

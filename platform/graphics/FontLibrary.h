@@ -16,6 +16,7 @@
 
 #include "platform/graphics/FontMatchCache.h"
 #include "platform/graphics/GlyphCache.h"
+#include "platform/graphics/GlyphStore.h"
 
 namespace orbel {
 
@@ -56,6 +57,7 @@ struct Library {
     std::unique_ptr<std::remove_pointer_t<FT_Library>, FtLibraryDeleter> Ft;
     std::unique_ptr<hb_buffer_t, HbBufferDeleter> Buffer;  // reused by every shaping call
     GlyphCache Glyphs;
+    GlyphStore Stored;  // glyphs of earlier runs, written back when the library goes
     uint64_t NextFaceSerial = 1;
     // Matches of earlier runs; while they hold, fontconfig's configuration is never read.
     FontMatchCache Matches{FontMatchCachePath(), static_cast<uint32_t>(FcGetVersion())};

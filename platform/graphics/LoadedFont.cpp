@@ -80,7 +80,11 @@ const GlyphImage& LoadedFont::Glyph(uint16_t faceIndex, uint32_t id, int32_t pha
     const GlyphKey key{face.Serial, id, phase};
     GlyphCache& cache = FImpl->Lib->Glyphs;
     if (const GlyphImage* image = cache.Find(key)) return *image;
-    return cache.Add(key, Rasterise(face, id, phase));
+    GlyphStore& store = FImpl->Lib->Stored;
+    if (const GlyphImage* kept = store.Find(face.Stored, id, phase)) return cache.Add(key, *kept);
+    GlyphImage image = Rasterise(face, id, phase);
+    store.Add(face.Stored, id, phase, image);
+    return cache.Add(key, std::move(image));
 }
 
 }  // namespace plat::text

@@ -15,6 +15,7 @@
 //   TextEngine.cpp      the engine and its fonts          FontLibrary.*    what every font shares
 //   FontMatching.*      attributes to a font file         FontMatchCache.* matches kept between runs
 //   FontFace.*          one font file at a size, glyphs   GlyphCache.*     rasterised glyphs
+//   GlyphStore.*        glyphs kept between runs          CacheFiles.*     the cache files' folder
 //   LoadedFont.cpp      a font, its metrics and caches    LoadedFontImpl.h its inside
 //   FontFallback.cpp    the face of each character        TextRuns.*       scripts and directions
 //   LineShaping.cpp     laying out a line                 VisualOrder.*    runs in visual order

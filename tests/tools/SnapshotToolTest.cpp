@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/CacheFiles.h"
 #include "platform/graphics/FontMatchCache.h"
+#include "platform/graphics/GlyphStore.h"
 #include "platform/graphics/Png.h"
 #include "support/HostileFiles.h"
 
@@ -355,6 +357,48 @@ TEST_F(SnapshotTool, RememberedFontMatchesDrawTheSamePicture) {
     EXPECT_EQ(plat::text::ReadFontMatchFile(matches.string()), written) << "the stale file is replaced";
 
     EXPECT_EQ(picture("nowhere.png", "/proc/no-such-folder"), cold) << "a cache that cannot be written";
+}
+
+// The glyphs kept between runs are the ones drawn: a run that finds them paints the first run's
+// picture, and a kept glyph that was tampered with is what gets drawn (so they are really used);
+// a file spoiled or made by another rasteriser is ignored and written again.
+TEST_F(SnapshotTool, RememberedGlyphsDrawTheSamePicture) {
+    const fs::path cache = dir / "cache";
+    const std::string glyphs = (cache / "orbel" / "glyphs").string();
+    const auto picture = [&](const std::string& name) {
+        const fs::path out = dir / name;
+        const ToolRun run = Snapshot("--out " + out.string(), "XDG_CACHE_HOME=" + cache.string());
+        EXPECT_EQ(run.status, 0) << run.errors;
+        plat::Surface s;
+        EXPECT_TRUE(plat::ReadPng(out.string(), s)) << name;
+        return std::vector<plat::Pixel>(s.Pixels().begin(), s.Pixels().end());
+    };
+    const auto stored = [&] {
+        const std::optional<std::string> bytes = plat::text::ReadCacheFile(glyphs, plat::text::kMaxGlyphStoreBytes);
+        return bytes ? plat::text::ParseGlyphs(*bytes) : std::nullopt;
+    };
+
+    const std::vector<plat::Pixel> cold = picture("cold.png");
+    ASSERT_FALSE(cold.empty());
+    const std::optional<plat::text::GlyphStoreData> written = stored();
+    ASSERT_TRUE(written.has_value()) << "the first run keeps its glyphs";
+    EXPECT_GT(written->Glyphs.size(), 20u) << "the captions' letters";
+    EXPECT_EQ(picture("warm.png"), cold);
+
+    plat::text::GlyphStoreData tampered = *written;
+    for (plat::text::StoredGlyph& g : tampered.Glyphs) std::fill(g.Image.Coverage.begin(), g.Image.Coverage.end(), 255);
+    ASSERT_TRUE(plat::text::WriteCacheFile(glyphs, plat::text::SerializeGlyphs(tampered)));
+    EXPECT_NE(picture("tampered.png"), cold) << "the kept glyphs are drawn";
+
+    tampered.Rasteriser = "another rasteriser";
+    ASSERT_TRUE(plat::text::WriteCacheFile(glyphs, plat::text::SerializeGlyphs(tampered)));
+    EXPECT_EQ(picture("other.png"), cold);
+    std::ofstream(glyphs, std::ios::trunc) << "orbel-glyphs 1\nnot what it should be";
+    EXPECT_EQ(picture("spoiled.png"), cold);
+    const std::optional<plat::text::GlyphStoreData> again = stored();
+    ASSERT_TRUE(again.has_value()) << "a spoiled file is written again";
+    EXPECT_EQ(again->Rasteriser, written->Rasteriser);
+    EXPECT_EQ(again->Glyphs.size(), written->Glyphs.size());
 }
 
 }  // namespace
