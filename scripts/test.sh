@@ -35,7 +35,8 @@ for fuzzer in build-fuzz/fuzz/fuzz_*; do
   seeds=fuzz/corpus/$name
   echo "-- $name for ${seconds}s"
   dict=fuzz/$name.dict
-  "$fuzzer" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=1024 -print_final_stats=1 \
+  # In a HOME and cache folder of its own, as every test: the text engine keeps files there.
+  tests/support/isolated.sh "$fuzzer" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=1024 -print_final_stats=1 \
     $( [ -f "$dict" ] && echo "-dict=$dict" ) "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -n 12
   rm -rf "$corpus"
 done
