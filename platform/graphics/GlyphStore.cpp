@@ -65,6 +65,9 @@ private:
     bool FOk = true;
 };
 
+// What a glyph takes in the file: its fields (as SerializeGlyphs writes them) and its coverage.
+size_t CostOf(const StoredGlyph& g) { return 17 + g.Image.Coverage.size(); }
+
 bool Fits(const GlyphImage& g) {
     return g.Width >= 0 && g.Height >= 0 && g.Width <= kMaxStoredGlyphSide && g.Height <= kMaxStoredGlyphSide &&
            g.Coverage.size() == size_t(g.Width) * size_t(g.Height);
@@ -156,6 +159,23 @@ void GlyphStore::Load() {
     for (size_t i = 0; i < FData.Glyphs.size(); ++i) {
         const StoredGlyph& g = FData.Glyphs[i];
         FGlyphOf[KeyOf(g.Face, g.Id, g.Phase)] = i;
+        FBytes += CostOf(g);
+    }
+}
+
+void GlyphStore::Trim() {
+    size_t drop = 0;
+    for (size_t bytes = FBytes; drop < FData.Glyphs.size() &&
+                                (FData.Glyphs.size() - drop > kMaxStoredGlyphs / 2 || bytes > kMaxGlyphStoreBytes / 2);
+         ++drop)
+        bytes -= CostOf(FData.Glyphs[drop]);
+    FData.Glyphs.erase(FData.Glyphs.begin(), FData.Glyphs.begin() + std::ptrdiff_t(drop));
+    FGlyphOf.clear();
+    FBytes = 0;
+    for (size_t i = 0; i < FData.Glyphs.size(); ++i) {
+        const StoredGlyph& g = FData.Glyphs[i];
+        FGlyphOf[KeyOf(g.Face, g.Id, g.Phase)] = i;
+        FBytes += CostOf(g);
     }
 }
 
@@ -197,7 +217,9 @@ void GlyphStore::Add(const StoredFace& face, uint32_t id, int32_t phase, const G
     if (FGlyphOf.contains(key)) return;
     FGlyphOf[key] = FData.Glyphs.size();
     FData.Glyphs.push_back({uint16_t(index), id, uint8_t(phase), image});
+    FBytes += CostOf(FData.Glyphs.back());
     FAdded = true;
+    if (FData.Glyphs.size() > kMaxStoredGlyphs || FBytes > kMaxGlyphStoreBytes) Trim();
 }
 
 bool GlyphStore::Save() {
@@ -216,7 +238,7 @@ bool GlyphStore::Save() {
     std::vector<const StoredGlyph*> kept;
     for (auto it = FData.Glyphs.rbegin(); it != FData.Glyphs.rend() && kept.size() < kMaxStoredGlyphs; ++it) {
         if (renumbered[it->Face] < 0) continue;
-        const size_t cost = 17 + it->Image.Coverage.size();  // as SerializeGlyphs writes it
+        const size_t cost = CostOf(*it);
         if (bytes + cost > kMaxGlyphStoreBytes) break;
         bytes += cost;
         kept.push_back(&*it);

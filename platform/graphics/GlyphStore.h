@@ -72,6 +72,9 @@ private:
         return (uint64_t(face) << 40) ^ (uint64_t(id) << 8) ^ uint64_t(uint8_t(phase));
     }
     void Load();
+    // Past the bounds, the oldest glyphs go, down to half of them: a long run drawing many
+    // glyphs holds no more than the file may.
+    void Trim();
     // The face's index when the file holds it with the same stamp; -1 otherwise.
     int32_t FaceIndex(const StoredFace& face);
 
@@ -79,6 +82,7 @@ private:
     GlyphStoreData FData;
     bool FLoaded = false;
     bool FAdded = false;
+    size_t FBytes = 0;  // of the glyphs held, as the file would hold them
     std::unordered_map<std::string, int32_t> FFaceOf;        // key -> index, -1: stale or absent
     std::vector<bool> FStale;                                // by face index
     std::unordered_map<uint64_t, size_t> FGlyphOf;           // KeyOf -> index into FData.Glyphs

@@ -154,8 +154,12 @@ TEST_F(GlyphStoreTest, GlyphsAreFoundAgainOnlyForTheSameRasteriserAndAnUnchanged
 
 TEST_F(GlyphStoreTest, TheFileStaysWithinItsBoundsKeepingTheNewestGlyphs) {
     GlyphStore store = Store();
-    const uint32_t total = uint32_t(kMaxStoredGlyphs) + 100;
+    const uint32_t total = 3 * uint32_t(kMaxStoredGlyphs) + 100;
     for (uint32_t id = 0; id < total; ++id) store.Add(Face(), id, 0, Image(2, 2, uint8_t(id)));
+    EXPECT_EQ(store.Find(Face(), 99, 0), nullptr) << "a long run holds no more than the file may";
+    const GlyphImage* newest = store.Find(Face(), total - 1, 0);
+    ASSERT_NE(newest, nullptr);
+    EXPECT_TRUE(Same(*newest, Image(2, 2, uint8_t(total - 1))));
     ASSERT_TRUE(store.Save());
     GlyphStore next = Store();
     EXPECT_EQ(next.Find(Face(), 99, 0), nullptr) << "the oldest went";
