@@ -15,7 +15,7 @@ set(ORBEL_SUMMARY "Self-painted check box and radio button control with its smal
 # The public headers: the control's, the platform layer's and the host session's (what another
 # toolkit's glue uses). Not installed: the X11 and Wayland backends' (Xlib stays inside the
 # library, libwayland inside the Wayland module), the modules' interfaces, and the layers below
-# the public API (window system, backends, text engine, font cache, PNG writer, the holder of
+# the public API (window system, backends, text engine, font and glyph caches, PNG writer, the holder of
 # the program-wide objects, the checked opening of files, UTF-8, finding modules), which no
 # public header includes.
 # The header tests compile every public header, and the install test each one on its own from
@@ -27,6 +27,7 @@ set(ORBEL_INTERNAL_HEADERS
   platform/core/Utf8.h platform/core/Modules.h
   platform/graphics/FontFace.h platform/graphics/FontLibrary.h platform/graphics/FontMatchCache.h
   platform/graphics/FontMatching.h platform/graphics/GlyphCache.h platform/graphics/LoadedFontImpl.h
+  platform/graphics/CacheFiles.h platform/graphics/GlyphStore.h
   platform/graphics/Png.h platform/graphics/TextEngine.h platform/graphics/TextRuns.h
   platform/graphics/VisualOrder.h
   platform/accessibility/BridgeApi.h platform/ui/AccessibilityHost.h platform/ui/AccessibilityWatch.h
