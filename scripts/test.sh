@@ -36,7 +36,8 @@ for fuzzer in build-fuzz/fuzz/fuzz_*; do
   echo "-- $name for ${seconds}s"
   dict=fuzz/$name.dict
   # In a HOME and cache folder of its own, as every test: the text engine keeps files there.
-  tests/support/isolated.sh "$fuzzer" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=1024 -print_final_stats=1 \
+  # With that folder empty, fontconfig is loaded at the first input, where leaks are checked.
+  LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp tests/support/isolated.sh "$fuzzer" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=1024 -print_final_stats=1 \
     $( [ -f "$dict" ] && echo "-dict=$dict" ) "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -n 12
   rm -rf "$corpus"
 done
