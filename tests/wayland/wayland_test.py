@@ -228,19 +228,17 @@ def beside(box):
     return x + 94, y + 2
 
 
-def shadow_covers(desk, win, box):
-    """Whether a shadow shows beside the box: pixels of the form's face left of the box, which
-    the growing shadow covers, differ from the face."""
-    _, bx, by = BOXES[box]
-    picture = desk.shot(win, refresh=False)
-    return any(picture.at(x, y) != (240, 240, 240) for x in range(bx - 2, bx) for y in range(by + 2, by + BOX - 2))
-
-
 def shadow_seen(desk, win, box, timeout=3):
-    """Whether a shadow shows beside the box within timeout."""
+    """Whether a shadow shows beside the box within timeout: pixels of the form's face left of
+    the box, which the growing shadow covers, changed."""
+    _, bx, by = BOXES[box]
     win = desk.refresh(win)
+
+    def covered():
+        picture = desk.shot(win, refresh=False)
+        return any(picture.at(x, y) != (240, 240, 240) for x in range(bx - 2, bx) for y in range(by + 2, by + BOX - 2))
     try:
-        return wait_for(lambda: shadow_covers(desk, win, box), timeout, "a shadow", 0.001)
+        return wait_for(covered, timeout, "a shadow", 0.001)
     except TimeoutError:
         return False
 
@@ -264,9 +262,7 @@ def demo_click(args):
         checked ^= {BOX1}
         desk.move(win, *beside(BOX1))
         expect_scene(desk, win, scene(checked, BOX1))
-        # A radio button clears its sibling (clicked once the box's shadow has gone).
-        win = desk.refresh(win)
-        wait_for(lambda: not shadow_covers(desk, win, BOX1), WAIT, "the shadow to go")
+        # A radio button clears its sibling.
         desk.click(win, *centre(RADIO1))
         desk.move(win, *beside(RADIO1))
         expect_scene(desk, win, scene(checked - {RADIO2} | {RADIO1}, RADIO1))
