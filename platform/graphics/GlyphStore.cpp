@@ -156,6 +156,12 @@ void GlyphStore::Load() {
     if (!read || read->Rasteriser != FData.Rasteriser) return;
     FData = std::move(*read);
     FStale.assign(FData.Faces.size(), false);
+    Reindex();
+}
+
+void GlyphStore::Reindex() {
+    FGlyphOf.clear();
+    FBytes = 0;
     for (size_t i = 0; i < FData.Glyphs.size(); ++i) {
         const StoredGlyph& g = FData.Glyphs[i];
         FGlyphOf[KeyOf(g.Face, g.Id, g.Phase)] = i;
@@ -170,13 +176,7 @@ void GlyphStore::Trim() {
          ++drop)
         bytes -= CostOf(FData.Glyphs[drop]);
     FData.Glyphs.erase(FData.Glyphs.begin(), FData.Glyphs.begin() + std::ptrdiff_t(drop));
-    FGlyphOf.clear();
-    FBytes = 0;
-    for (size_t i = 0; i < FData.Glyphs.size(); ++i) {
-        const StoredGlyph& g = FData.Glyphs[i];
-        FGlyphOf[KeyOf(g.Face, g.Id, g.Phase)] = i;
-        FBytes += CostOf(g);
-    }
+    Reindex();
 }
 
 int32_t GlyphStore::FaceIndex(const StoredFace& face) {

@@ -75,6 +75,8 @@ private:
     // Past the bounds, the oldest glyphs go, down to half of them: a long run drawing many
     // glyphs holds no more than the file may.
     void Trim();
+    // The lookup of each glyph and the bytes held, made anew from the glyphs.
+    void Reindex();
     // The face's index when the file holds it with the same stamp; -1 otherwise.
     int32_t FaceIndex(const StoredFace& face);
 
