@@ -244,6 +244,9 @@ void HookPointerTracking() {
     auto tracking = std::make_shared<Tracking>();
     gTracking = tracking;
     ws.OnIdle.Add([tracking] { TrackPointer(*tracking); });
+    ws.OnPointerSettled.Add([weak = std::weak_ptr<Tracking>(tracking)] {
+        if (const std::shared_ptr<Tracking> t = weak.lock()) TrackPointer(*t);
+    });
     ws.OnUserInput.Add([weak = std::weak_ptr<Tracking>(tracking)] {
         if (const std::shared_ptr<Tracking> t = weak.lock()) InputGiven(*t);
     });

@@ -461,6 +461,7 @@ void WindowSystem::DeliverKey(const Event& e) {
 
 void WindowSystem::Deliver(const Event& e) {
     if (e.type == Event::Type::ScaleChanged) return SetScale(FBackend->ScreenScale());
+    if (e.type == Event::Type::ButtonDown) SettlePointer(e);
     if (e.type == Event::Type::ButtonDown || (e.type == Event::Type::KeyDown && e.key != 0)) OnUserInput.Run();
     HWND top = RecordOfNative(e.window);
     if (!top) return;
@@ -492,6 +493,16 @@ void WindowSystem::Deliver(const Event& e) {
     case Event::Type::Wake:
     case Event::Type::ScaleChanged: break;  // handled above: it belongs to no window
     }
+}
+
+// Input that queued up while the program was busy can hold a move and the press after it: the
+// press must not reach a control before the control has heard the pointer arrive (its enter
+// would then come between press and release, and the release would toggle nothing).
+void WindowSystem::SettlePointer(const Event& e) {
+    HWND top = RecordOfNative(e.window);
+    if (!top) return;
+    PointerMoved(top, {e.x, e.y});
+    OnPointerSettled.Run();
 }
 
 // The window manager resized a top-level window: its buffer and bounds follow first, so that the

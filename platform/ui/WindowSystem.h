@@ -220,6 +220,10 @@ public:
     // owner as WM_CLOSE.
     // Run first when the loop goes idle; the control layer tracks the pointer here.
     Hooks OnIdle;
+    // Run before a button press is delivered, once the pointer's place is known: the control
+    // layer brings the control under the pointer up to date here, so that a press queued right
+    // behind a move finds the move heard, as when the loop went idle between the two.
+    Hooks OnPointerSettled;
     // Run before a button press or a key press is delivered; the control layer hides the hint
     // here.
     Hooks OnUserInput;
@@ -263,6 +267,7 @@ private:
     void Deliver(const Event& e);
     void PointerMoved(HWND top, TPoint p);
     void PointerButton(const Event& e);
+    void SettlePointer(const Event& e);
     void Key(const Event& e);
     void Activation(HWND top, bool active);
     void Resized(HWND top, int32_t width, int32_t height);

@@ -567,6 +567,33 @@ TEST(Capture, LeavingTheWindowWhilePressedCancelsThePress) {
     EXPECT_EQ(f.Events("A"), (Events{"A.OnMouseEnter", "A.OnMouseDown", "A.OnMouseLeave", "A.OnMouseUp"}));
 }
 
+// A move and the press right behind it, queued up while the program was busy and so handled
+// with no idle turn between them, are heard as when a person moves first and presses later: A's
+// leave and B's enter come before the press (not between press and release, where the enter
+// would undo the press), and the release toggles B.
+TEST(Capture, AClickQueuedRightBehindAMoveIsHeardAsAfterAPause) {
+    std::vector<std::string> heard[2];
+    for (const bool queued : {false, true}) {
+        TwoControls f;
+        f.Over(f.a);
+        f.Clear();
+        if (queued) {
+            f.app.Backend->Inject(f.app.Motion(f.b, 5, 9));
+            f.app.Backend->Inject(f.app.ButtonEvent(f.b, 5, 9, true));
+            f.app.Process();
+            f.Release(f.b);
+        } else {
+            f.Click(f.b);
+        }
+        EXPECT_TRUE(f.b->Checked()) << (queued ? "queued" : "paused");
+        EXPECT_EQ(f.b->State(), stHover);
+        EXPECT_EQ(f.a->State(), stNormal);
+        EXPECT_EQ(GetCapture(), nullptr);
+        heard[queued] = f.Events();
+    }
+    EXPECT_EQ(heard[true], heard[false]);
+}
+
 // ---- Keys, buttons and Enabled ------------------------------------------------------------------
 
 TEST(Keys, HoldingSpaceRepeatsKeyDownAndChangesTheStateOnce) {

@@ -84,14 +84,15 @@ public:
         return {o.X + x, o.Y + y};
     }
     void Send(plat::Event e) { Backend->Inject(e); Process(); }
-    void MoveTo(const TControl* c, int x, int y) {
+    void MoveTo(const TControl* c, int x, int y) { Send(Motion(c, x, y)); }
+    plat::Event Motion(const TControl* c, int x, int y) const {
         const TPoint p = InForm(c, x, y);
         plat::Event e;
         e.type = plat::Event::Type::Motion;
         e.window = Native(c);
         e.x = p.X;
         e.y = p.Y;
-        Send(e);
+        return e;
     }
     // The pointer leaves the application's window (for another program's window).
     void LeaveWindow(const TControl* c) {
@@ -102,6 +103,10 @@ public:
     }
     void Button(const TControl* c, int x, int y, bool down, plat::MouseButton b = plat::MouseButton::Left,
                 uint32_t shift = 0) {
+        Send(ButtonEvent(c, x, y, down, b, shift));
+    }
+    plat::Event ButtonEvent(const TControl* c, int x, int y, bool down, plat::MouseButton b = plat::MouseButton::Left,
+                            uint32_t shift = 0) const {
         const TPoint p = InForm(c, x, y);
         plat::Event e;
         e.type = down ? plat::Event::Type::ButtonDown : plat::Event::Type::ButtonUp;
@@ -110,7 +115,7 @@ public:
         e.y = p.Y;
         e.button = b;
         e.shift = shift;
-        Send(e);
+        return e;
     }
     void Click(const TControl* c, int x, int y, plat::MouseButton b = plat::MouseButton::Left) {
         MoveTo(c, x, y);
