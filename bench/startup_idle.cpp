@@ -17,7 +17,7 @@
 //     final picture of each program is taken once, from a warm-up run left to settle; a run that
 //     never shows it (a wrong font, a missing box) counts as failed. Also the time from the
 //     window's map (first seen viewable) to that read: what a person sees empty or half-drawn.
-//     Warm: the programs share one cache folder (XDG_CACHE_HOME) that earlier runs filled.
+//     Warm: each program has a cache folder (XDG_CACHE_HOME) of its own that its earlier runs filled.
 //     Cold: each run gets a new, empty one (so no user font cache and no cache of our own;
 //     the system's font caches stay, as on any installed machine);
 //   - CPU time until the first frame, and the libraries mapped;
@@ -46,8 +46,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -647,12 +649,6 @@ bool RunSession(int rounds, bool withBus, const std::vector<const char*>& otherB
         status = "accessibility IsEnabled: " + SessionBus::AccessibilityStatus();
     }
     const std::string loadBefore = LoadAverage();
-    TempDir warmCache;
-    if (warmCache.Path().empty()) {
-        std::fprintf(stderr, "cannot make a temporary folder\n");
-        return false;
-    }
-
     Program demo{"demo", ORBEL_DEMO_PATH, [](const Picture& p) { return DemoComplete(p) && EveryCaptionInked(p); }, {}};
     Program floor{"floor", ORBEL_FLOOR_PATH, FloorComplete, {}};
 #ifdef ORBEL_FLTK_PATH
@@ -667,9 +663,20 @@ bool RunSession(int rounds, bool withBus, const std::vector<const char*>& otherB
         others.push_back({slash ? slash + 1 : path, path, demo.complete, {}});
     }
     for (Program& other : others) programs.push_back(&other);
-    // The final pictures; the warm-up runs also fill the warm cache folder.
+    // Each program has a warm cache folder of its own, so that builds of the demo whose cache
+    // files differ do not spoil each other's.
+    std::deque<TempDir> warmCaches;
+    std::map<const Program*, std::string> warmOf;
     for (Program* p : programs) {
-        p->final = FinalPicture(probe, *p, warmCache.Path());
+        warmOf[p] = warmCaches.emplace_back().Path();
+        if (warmOf[p].empty()) {
+            std::fprintf(stderr, "cannot make a temporary folder\n");
+            return false;
+        }
+    }
+    // The final pictures; the warm-up runs also fill the warm cache folders.
+    for (Program* p : programs) {
+        p->final = FinalPicture(probe, *p, warmOf[p]);
         if (p->final.empty()) {
             std::fprintf(stderr, "%s did not show a complete window\n", p->name);
             return false;
@@ -694,7 +701,7 @@ bool RunSession(int rounds, bool withBus, const std::vector<const char*>& otherB
         for (size_t i = 0; i < turns.size(); ++i) {
             Turn& t = turns[(i + size_t(round)) % turns.size()];
             if (t.cache == Cache::Warm) {
-                t.series.Add(MeasureStartup(probe, *t.program, warmCache.Path(), true), round);
+                t.series.Add(MeasureStartup(probe, *t.program, warmOf[t.program], true), round);
             } else {
                 TempDir cold;
                 t.series.Add(MeasureStartup(probe, *t.program, cold.Path(), false), round);
@@ -705,7 +712,7 @@ bool RunSession(int rounds, bool withBus, const std::vector<const char*>& otherB
     AnimationFigures a;
     if (animations) {
         std::printf("Animations, %d runs each\n", rounds);
-        MeasureAnimations(probe, server.Pid(), ORBEL_DEMO_PATH, warmCache.Path(), rounds, a);
+        MeasureAnimations(probe, server.Pid(), ORBEL_DEMO_PATH, warmOf[&demo], rounds, a);
     }
     const std::string loadAfter = LoadAverage();
 

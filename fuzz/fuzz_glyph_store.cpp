@@ -1,7 +1,7 @@
-// Fuzz target for the file of glyphs kept between runs: arbitrary bytes are parsed as the file
-// read back from disk, as they are and sealed with a good checksum (so that the checks behind it
-// are reached). Anything malformed must be refused without a crash, a hang or a leak; bytes that
-// parse must write back to bytes that are the same.
+// Fuzz target for the file of glyphs, fonts and lines kept between runs: arbitrary bytes are
+// parsed as the file read back from disk, as they are and sealed with a good checksum (so that
+// the checks behind it are reached). Anything malformed must be refused without a crash, a hang
+// or a leak; bytes that parse must write back to bytes that are the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -73,15 +73,19 @@ std::unique_ptr<Face> OpenFace(Library& lib, const MatchResult& match, const std
     hb_ft_font_set_load_flags(face->Hb.get(), FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING);
     face->File = match.File;
     face->Serial = lib.NextFaceSerial++;
-    // What the rasterised glyphs depend on besides the rasteriser: the file as it is now, the
-    // face in it, the synthesis and the size.
-    face->Stored.Stamp = FileStamp::Of(FileStamp::Role::Font, match.File);
-    face->Stored.Key = match.File + '\n' + std::to_string(match.Index) + ' ' + std::to_string(em) +
-                       (match.Embolden ? " bold" : "");
+    face->Stored = StoredFaceOf(match, em);
+    return face;
+}
+
+StoredFace StoredFaceOf(const MatchResult& match, int32_t em) {
+    StoredFace stored;
+    stored.Stamp = FileStamp::Of(FileStamp::Role::Font, match.File);
+    stored.Key = match.File + '\n' + std::to_string(match.Index) + ' ' + std::to_string(em) +
+                 (match.Embolden ? " bold" : "");
     if (match.Matrix)
         for (FT_Fixed v : {match.Matrix->xx, match.Matrix->xy, match.Matrix->yx, match.Matrix->yy})
-            face->Stored.Key += ' ' + std::to_string(v);
-    return face;
+            stored.Key += ' ' + std::to_string(v);
+    return stored;
 }
 
 GlyphImage Rasterise(const Face& f, uint32_t id, int32_t phase) {

@@ -33,13 +33,16 @@ struct Face {
     bool Embolden = false;
     StoredFace Stored;  // how the glyph store knows it
 
-
     bool Has(uint32_t cp) const { return FT_Get_Char_Index(Ft.get(), cp) != 0; }
 };
 
 // Opens a matched file at the em size sizeFor gives for it (which may look at its design);
 // nothing when the file cannot be opened as a font.
 std::unique_ptr<Face> OpenFace(Library& lib, const MatchResult& match, const std::function<int32_t(FT_Face)>& sizeFor);
+
+// How the glyph store knows the face a match opens at an em size: what its pixels depend on
+// besides the text libraries (the file as it is now, the face in it, the synthesis, the size).
+StoredFace StoredFaceOf(const MatchResult& match, int32_t em);
 
 // The coverage of glyph id of a face placed at phase/kSubpixelPhases of a pixel.
 GlyphImage Rasterise(const Face& face, uint32_t id, int32_t phase);

@@ -1,5 +1,6 @@
 #include "platform/graphics/FontLibrary.h"
 
+#include <fribidi.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -76,13 +77,17 @@ Library::Library() {
     if (FT_Init_FreeType(&lib) == 0) Ft.reset(lib);
     Buffer.reset(hb_buffer_create());
     if (Ft) {
-        // Glyphs made by another FreeType, or with other properties set for it, are not reused.
+        // Glyphs, fonts and lines made by other text libraries, or with other properties set for
+        // FreeType, are not reused.
         FT_Int major = 0, minor = 0, patch = 0;
         FT_Library_Version(lib, &major, &minor, &patch);
         const char* properties = std::getenv("FREETYPE_PROPERTIES");
-        Stored = GlyphStore(CacheFilePath("glyphs"), "freetype " + std::to_string(major) + "." + std::to_string(minor) +
-                                                         "." + std::to_string(patch) + "\n" +
-                                                         (properties ? properties : ""));
+        const std::string_view fribidi = fribidi_version_info;
+        Stored = GlyphStore(CacheFilePath("glyphs"),
+                            "freetype " + std::to_string(major) + "." + std::to_string(minor) + "." +
+                                std::to_string(patch) + "\nharfbuzz " + hb_version_string() + "\n" +
+                                std::string(fribidi.substr(0, fribidi.find('\n'))) + "\n" +
+                                (properties ? properties : ""));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/graphics/GlyphStore.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/graphics/CacheFiles.h"
 
@@ -10,7 +11,9 @@ namespace plat::text {
 
 namespace {
 
-constexpr std::string_view kMagic = "orbel-glyphs 1\n";
+constexpr std::string_view kMagic = "orbel-glyphs 2\n";
+// Ems and line heights a stored font may give; a real one is far smaller.
+constexpr int32_t kMaxStoredEm = 1 << 16;
 
 class Writer {
 public:
@@ -73,6 +76,29 @@ bool Fits(const GlyphImage& g) {
            g.Coverage.size() == size_t(g.Width) * size_t(g.Height);
 }
 
+constexpr size_t kPlacedGlyphBytes = 28;
+size_t CostOf(const StoredLine& l) { return 16 + l.Text.size() + kPlacedGlyphBytes * l.Layout.Glyphs.size(); }
+
+bool Within(int64_t v) { return v >= -kMaxStoredPosition && v <= kMaxStoredPosition; }
+
+// A line the file can hold: short, in the matched face alone, every position within the bounds
+// and every cluster inside the text.
+bool Fits(std::string_view text, const LineLayout& layout) {
+    if (text.size() > kMaxStoredLineText || layout.Glyphs.size() > kMaxStoredLineGlyphs || !Within(layout.Advance))
+        return false;
+    return std::ranges::all_of(layout.Glyphs, [&](const PlacedGlyph& g) {
+        return g.Face == 0 && Within(g.X) && Within(g.Y) && Within(g.Advance) && Within(g.Offset) &&
+               g.Cluster <= text.size();
+    });
+}
+
+bool Fits(const StoredFont& f) {
+    const LineMetrics& m = f.Metrics;
+    return f.Em >= 1 && f.Em <= kMaxStoredEm && m.Height >= 1 && m.Height <= kMaxStoredEm && m.Ascent >= 0 &&
+           m.Descent >= 0 && m.Ascent + m.Descent == m.Height && m.UnderlineRow >= 0 && m.UnderlineRow < m.Height &&
+           m.StrikeRow >= 0 && m.StrikeRow < m.Height;
+}
+
 }  // namespace
 
 std::string SerializeGlyphs(const GlyphStoreData& data) {
@@ -98,6 +124,25 @@ std::string SerializeGlyphs(const GlyphStoreData& data) {
         w.Int(uint32_t(g.Image.Width), 1);
         w.Int(uint32_t(g.Image.Height), 1);
         w.Bytes(g.Image.Coverage);
+    }
+    w.Int(data.Fonts.size(), 2);
+    for (const StoredFont& f : data.Fonts) {
+        w.Text(f.Spec);
+        w.Int(f.Face, 2);
+        for (int32_t v : {f.Em, f.Metrics.Ascent, f.Metrics.Descent, f.Metrics.Height, f.Metrics.UnderlineRow,
+                          f.Metrics.StrikeRow})
+            w.Int(uint32_t(v), 4);
+    }
+    w.Int(data.Lines.size(), 4);
+    for (const StoredLine& l : data.Lines) {
+        w.Int(l.Font, 2);
+        w.Text(l.Text);
+        w.Int(uint64_t(l.Layout.Advance), 8);
+        w.Int(l.Layout.Glyphs.size(), 2);
+        for (const PlacedGlyph& g : l.Layout.Glyphs) {
+            w.Int(uint64_t(g.X), 8);
+            for (uint32_t v : {g.Id, uint32_t(g.Y), uint32_t(g.Advance), uint32_t(g.Offset), g.Cluster}) w.Int(v, 4);
+        }
     }
     w.Int(Fnv1a(w.Out()), 8);
     return std::move(w.Out());
@@ -143,11 +188,54 @@ std::optional<GlyphStoreData> ParseGlyphs(std::string_view bytes) {
             return std::nullopt;
         data.Glyphs.push_back(std::move(g));
     }
+    const size_t fonts = r.Int(2);
+    if (fonts > kMaxStoredFonts) return std::nullopt;
+    std::unordered_set<std::string> specs;
+    for (size_t i = 0; i < fonts && r.Ok(); ++i) {
+        StoredFont f;
+        f.Spec = r.Text();
+        f.Face = uint16_t(r.Int(2));
+        for (int32_t* v : {&f.Em, &f.Metrics.Ascent, &f.Metrics.Descent, &f.Metrics.Height, &f.Metrics.UnderlineRow,
+                           &f.Metrics.StrikeRow})
+            *v = int32_t(uint32_t(r.Int(4)));
+        if (f.Face >= data.Faces.size() || !Fits(f) || !specs.insert(f.Spec).second) return std::nullopt;
+        data.Fonts.push_back(std::move(f));
+    }
+    const size_t lines = r.Int(4);
+    if (lines > kMaxStoredLines) return std::nullopt;
+    std::unordered_set<std::string> keys;
+    for (size_t i = 0; i < lines && r.Ok(); ++i) {
+        StoredLine l;
+        l.Font = uint16_t(r.Int(2));
+        l.Text = r.Text();
+        l.Layout.Advance = int64_t(r.Int(8));
+        const size_t glyphCount = r.Int(2);
+        if (glyphCount > kMaxStoredLineGlyphs) return std::nullopt;
+        for (size_t k = 0; k < glyphCount && r.Ok(); ++k) {
+            PlacedGlyph g;
+            g.X = int64_t(r.Int(8));
+            g.Id = uint32_t(r.Int(4));
+            g.Y = int32_t(uint32_t(r.Int(4)));
+            g.Advance = int32_t(uint32_t(r.Int(4)));
+            g.Offset = int32_t(uint32_t(r.Int(4)));
+            g.Cluster = uint32_t(r.Int(4));
+            l.Layout.Glyphs.push_back(g);
+        }
+        if (!r.Ok() || l.Font >= data.Fonts.size() || !Fits(l.Text, l.Layout) ||
+            !keys.insert(std::to_string(l.Font) + '\n' + l.Text).second)
+            return std::nullopt;
+        data.Lines.push_back(std::move(l));
+    }
     if (!r.Ok() || !r.AtEnd()) return std::nullopt;
     return data;
 }
 
 // ---- the store ---------------------------------------------------------------------------------
+
+std::string SpecKey(const TFontSpec& font) {
+    return font.Name + '\n' + std::to_string(font.Height) + ' ' + std::to_string(font.Style) + ' ' +
+           std::to_string(font.Charset);
+}
 
 void GlyphStore::Load() {
     FLoaded = true;
@@ -156,6 +244,7 @@ void GlyphStore::Load() {
     if (!read || read->Rasteriser != FData.Rasteriser) return;
     FData = std::move(*read);
     FStale.assign(FData.Faces.size(), false);
+    for (size_t i = 0; i < FData.Fonts.size(); ++i) FFontOf.emplace(FData.Fonts[i].Spec, int32_t(i));
     Reindex();
 }
 
@@ -166,6 +255,13 @@ void GlyphStore::Reindex() {
         const StoredGlyph& g = FData.Glyphs[i];
         FGlyphOf[KeyOf(g.Face, g.Id, g.Phase)] = i;
         FBytes += CostOf(g);
+    }
+    FLineOf.clear();
+    FLineBytes = 0;
+    for (size_t i = 0; i < FData.Lines.size(); ++i) {
+        const StoredLine& l = FData.Lines[i];
+        FLineOf[LineKey(l.Font, l.Text)] = i;
+        FLineBytes += CostOf(l);
     }
 }
 
@@ -179,6 +275,16 @@ void GlyphStore::Trim() {
     Reindex();
 }
 
+void GlyphStore::TrimLines() {
+    size_t drop = 0;
+    for (size_t bytes = FLineBytes; drop < FData.Lines.size() &&
+                                    (FData.Lines.size() - drop > kMaxStoredLines / 2 || bytes > kMaxStoredLineBytes / 2);
+         ++drop)
+        bytes -= CostOf(FData.Lines[drop]);
+    FData.Lines.erase(FData.Lines.begin(), FData.Lines.begin() + std::ptrdiff_t(drop));
+    Reindex();
+}
+
 int32_t GlyphStore::FaceIndex(const StoredFace& face) {
     if (!FLoaded) Load();
     auto [it, added] = FFaceOf.try_emplace(face.Key, -1);
@@ -186,14 +292,28 @@ int32_t GlyphStore::FaceIndex(const StoredFace& face) {
     for (size_t i = 0; i < FData.Faces.size(); ++i) {
         if (FData.Faces[i].Key != face.Key || FStale[i]) continue;
         if (FData.Faces[i].Stamp == face.Stamp) it->second = int32_t(i);
-        else FStale[i] = true;  // its file changed: its glyphs go at the next save
+        else FStale[i] = true;  // its file changed: its glyphs, fonts and lines go at the next save
         break;
     }
     return it->second;
 }
 
+int32_t GlyphStore::FaceSlot(const StoredFace& face) {
+    if (face.Key.empty() || face.Key.size() > kMaxStoredField || face.Stamp.Path.size() > kMaxStoredField ||
+        !face.Stamp.Exists)
+        return -1;
+    int32_t index = FaceIndex(face);
+    if (index >= 0) return index;
+    if (FData.Faces.size() >= kMaxStoredFaces) return -1;
+    index = int32_t(FData.Faces.size());
+    FData.Faces.push_back(face);
+    FStale.push_back(false);
+    FFaceOf[face.Key] = index;
+    return index;
+}
+
 const GlyphImage* GlyphStore::Find(const StoredFace& face, uint32_t id, int32_t phase) {
-    if (FPath.empty() || face.Key.empty()) return nullptr;
+    if (!Usable() || face.Key.empty()) return nullptr;
     const int32_t index = FaceIndex(face);
     if (index < 0) return nullptr;
     auto it = FGlyphOf.find(KeyOf(size_t(index), id, phase));
@@ -201,18 +321,9 @@ const GlyphImage* GlyphStore::Find(const StoredFace& face, uint32_t id, int32_t 
 }
 
 void GlyphStore::Add(const StoredFace& face, uint32_t id, int32_t phase, const GlyphImage& image) {
-    if (FPath.empty() || face.Key.empty() || face.Key.size() > kMaxStoredField ||
-        face.Stamp.Path.size() > kMaxStoredField || !face.Stamp.Exists || !Fits(image) || phase < 0 ||
-        phase >= kSubpixelPhases)
-        return;
-    int32_t index = FaceIndex(face);
-    if (index < 0) {
-        if (FData.Faces.size() >= kMaxStoredFaces) return;
-        index = int32_t(FData.Faces.size());
-        FData.Faces.push_back(face);
-        FStale.push_back(false);
-        FFaceOf[face.Key] = index;
-    }
+    if (!Usable() || !Fits(image) || phase < 0 || phase >= kSubpixelPhases) return;
+    const int32_t index = FaceSlot(face);
+    if (index < 0) return;
     const uint64_t key = KeyOf(size_t(index), id, phase);
     if (FGlyphOf.contains(key)) return;
     FGlyphOf[key] = FData.Glyphs.size();
@@ -222,22 +333,86 @@ void GlyphStore::Add(const StoredFace& face, uint32_t id, int32_t phase, const G
     if (FData.Glyphs.size() > kMaxStoredGlyphs || FBytes > kMaxGlyphStoreBytes) Trim();
 }
 
+int32_t GlyphStore::FindFont(std::string_view spec, const std::function<StoredFace(int32_t em)>& keyFor) {
+    if (!Usable()) return -1;
+    if (!FLoaded) Load();
+    auto it = FFontOf.find(std::string(spec));
+    if (it == FFontOf.end()) return -1;
+    const StoredFont& font = FData.Fonts[size_t(it->second)];
+    return FaceIndex(keyFor(font.Em)) == int32_t(font.Face) ? it->second : -1;
+}
+
+int32_t GlyphStore::AddFont(std::string_view spec, const StoredFace& face, int32_t em, const LineMetrics& metrics) {
+    if (!Usable() || spec.size() > kMaxStoredField) return -1;
+    const int32_t faceIndex = FaceSlot(face);
+    StoredFont font{std::string(spec), uint16_t(faceIndex), em, metrics};
+    if (faceIndex < 0 || !Fits(font)) return -1;
+    FAdded = true;
+    if (auto it = FFontOf.find(font.Spec); it != FFontOf.end()) {
+        // The attributes match another face now: what was laid out in the old one goes.
+        const int32_t index = it->second;
+        FData.Fonts[size_t(index)] = std::move(font);
+        std::erase_if(FData.Lines, [index](const StoredLine& l) { return l.Font == index; });
+        Reindex();
+        return index;
+    }
+    if (FData.Fonts.size() >= kMaxStoredFonts) return -1;
+    const auto index = int32_t(FData.Fonts.size());
+    FFontOf.emplace(font.Spec, index);
+    FData.Fonts.push_back(std::move(font));
+    return index;
+}
+
+const LineLayout* GlyphStore::FindLine(int32_t font, std::string_view text) const {
+    if (font < 0) return nullptr;
+    auto it = FLineOf.find(LineKey(font, text));
+    return it == FLineOf.end() ? nullptr : &FData.Lines[it->second].Layout;
+}
+
+void GlyphStore::AddLine(int32_t font, std::string_view text, const LineLayout& layout) {
+    if (font < 0 || size_t(font) >= FData.Fonts.size() || !Fits(text, layout)) return;
+    std::string key = LineKey(font, text);
+    if (FLineOf.contains(key)) return;
+    FLineOf.emplace(std::move(key), FData.Lines.size());
+    FData.Lines.push_back({uint16_t(font), std::string(text), layout});
+    FLineBytes += CostOf(FData.Lines.back());
+    FAdded = true;
+    if (FData.Lines.size() > kMaxStoredLines || FLineBytes > kMaxStoredLineBytes) TrimLines();
+}
+
 bool GlyphStore::Save() {
     if (!FAdded) return true;
     FAdded = false;
-    // Stale faces and their glyphs go; past the bounds, the oldest glyphs go first.
+    // Stale faces go with their glyphs, fonts and lines; past the bounds, the oldest glyphs and
+    // lines go first.
     GlyphStoreData out;
     out.Rasteriser = FData.Rasteriser;
-    std::vector<int32_t> renumbered(FData.Faces.size(), -1);
+    std::vector<int32_t> faceTo(FData.Faces.size(), -1);
     for (size_t i = 0; i < FData.Faces.size(); ++i) {
         if (FStale[i]) continue;
-        renumbered[i] = int32_t(out.Faces.size());
+        faceTo[i] = int32_t(out.Faces.size());
         out.Faces.push_back(FData.Faces[i]);
     }
+    std::vector<int32_t> fontTo(FData.Fonts.size(), -1);
+    for (size_t i = 0; i < FData.Fonts.size(); ++i) {
+        if (faceTo[FData.Fonts[i].Face] < 0) continue;
+        fontTo[i] = int32_t(out.Fonts.size());
+        out.Fonts.push_back(FData.Fonts[i]);
+        out.Fonts.back().Face = uint16_t(faceTo[FData.Fonts[i].Face]);
+    }
+    size_t lineBytes = 0;
+    for (auto it = FData.Lines.rbegin(); it != FData.Lines.rend() && out.Lines.size() < kMaxStoredLines; ++it) {
+        if (fontTo[it->Font] < 0) continue;
+        if (lineBytes + CostOf(*it) > kMaxStoredLineBytes) break;
+        lineBytes += CostOf(*it);
+        out.Lines.push_back(*it);
+        out.Lines.back().Font = uint16_t(fontTo[it->Font]);
+    }
+    std::reverse(out.Lines.begin(), out.Lines.end());
     size_t bytes = SerializeGlyphs(out).size();
     std::vector<const StoredGlyph*> kept;
     for (auto it = FData.Glyphs.rbegin(); it != FData.Glyphs.rend() && kept.size() < kMaxStoredGlyphs; ++it) {
-        if (renumbered[it->Face] < 0) continue;
+        if (faceTo[it->Face] < 0) continue;
         const size_t cost = CostOf(*it);
         if (bytes + cost > kMaxGlyphStoreBytes) break;
         bytes += cost;
@@ -245,7 +420,7 @@ bool GlyphStore::Save() {
     }
     for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
         StoredGlyph g = **it;
-        g.Face = uint16_t(renumbered[g.Face]);
+        g.Face = uint16_t(faceTo[g.Face]);
         out.Glyphs.push_back(std::move(g));
     }
     return WriteCacheFile(FPath, SerializeGlyphs(out));

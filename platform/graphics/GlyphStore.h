@@ -1,16 +1,18 @@
 #pragma once
-// Rasterised glyphs kept between runs (internal to platform_graphics): the small glyphs a user
-// interface draws are read back at the next start instead of being hinted and rasterised again,
-// which is most of what drawing its first frame costs.
+// What text drawing made, kept between runs (internal to platform_graphics): the small glyphs a
+// user interface draws, the fonts it loaded (their em and line metrics) and its short lines as
+// laid out. At the next start they are read back instead of opening font files, shaping and
+// rasterising again, which is most of what drawing the first frame costs.
 //
-// The file ("glyphs" in the cache folder, see CacheFiles.h) is binary: a magic line, the
-// rasteriser it was made with (FreeType's version and the properties set for it), the faces
-// (their key and a stamp of the font file), the glyphs, and a checksum. A different rasteriser
-// throws the whole file away; a face whose file changed loses its glyphs. Read back, the file is
-// treated as hostile: every count, size and index is checked, and anything wrong means there is
-// no file.
+// The file ("glyphs" in the cache folder, see CacheFiles.h) is binary: a magic line, the text
+// libraries it was made with (their versions and the properties set for them), the faces (their
+// key and a stamp of the font file), the glyphs, the fonts, the lines, and a checksum. Other
+// libraries throw the whole file away; a face whose file changed loses its glyphs, fonts and
+// lines. Read back, the file is treated as hostile: every count, size, index and position is
+// checked, and anything wrong means there is no file.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,18 +40,47 @@ struct StoredGlyph {
     GlyphImage Image;
 };
 
-struct GlyphStoreData {
-    std::string Rasteriser;
-    std::vector<StoredFace> Faces;
-    std::vector<StoredGlyph> Glyphs;  // oldest first
+// A font as the engine loaded it: the attributes asked for (SpecKey), the face they matched and
+// what that face's design made of them.
+struct StoredFont {
+    std::string Spec;
+    uint16_t Face = 0;  // index into the faces
+    int32_t Em = 0;
+    LineMetrics Metrics;
 };
 
-// Bounds on what the file may hold; larger glyphs are not kept.
+// A short line of one font laid out in that font's matched face alone (every glyph's Face is 0).
+struct StoredLine {
+    uint16_t Font = 0;  // index into the fonts
+    std::string Text;
+    LineLayout Layout;
+};
+
+struct GlyphStoreData {
+    std::string Rasteriser;  // the text libraries' versions and properties
+    std::vector<StoredFace> Faces;
+    std::vector<StoredGlyph> Glyphs;  // oldest first
+    std::vector<StoredFont> Fonts;
+    std::vector<StoredLine> Lines;    // oldest first
+};
+
+// Bounds on what the file may hold; larger glyphs and longer lines are not kept. Lines take at
+// most their own share of the file.
 inline constexpr size_t kMaxGlyphStoreBytes = 1u << 20;
 inline constexpr size_t kMaxStoredFaces = 64;
 inline constexpr size_t kMaxStoredGlyphs = 8192;
 inline constexpr int32_t kMaxStoredGlyphSide = 64;
 inline constexpr size_t kMaxStoredField = 4096;
+inline constexpr size_t kMaxStoredFonts = 64;
+inline constexpr size_t kMaxStoredLines = 1024;
+inline constexpr size_t kMaxStoredLineText = 256;
+inline constexpr size_t kMaxStoredLineGlyphs = 256;
+inline constexpr size_t kMaxStoredLineBytes = 256 * 1024;
+// Positions and advances of stored lines, in 1/64 pixel, stay within this of 0.
+inline constexpr int64_t kMaxStoredPosition = int64_t(1) << 30;
+
+// The key of a font's attributes in the file.
+std::string SpecKey(const TFontSpec& font);
 
 std::string SerializeGlyphs(const GlyphStoreData& data);
 // The data of a file's bytes; nothing when any part is malformed, out of range or fails the checksum.
@@ -64,30 +95,53 @@ public:
 
     const GlyphImage* Find(const StoredFace& face, uint32_t id, int32_t phase);
     void Add(const StoredFace& face, uint32_t id, int32_t phase, const GlyphImage& image);
-    // Writes the file when glyphs were added; false when that failed.
+
+    // The font kept for attributes whose match is face (same key, file unchanged); -1 when none.
+    // The key of a face depends on its em, which the font gives: keyFor makes it from the em.
+    int32_t FindFont(std::string_view spec, const std::function<StoredFace(int32_t em)>& keyFor);
+    const StoredFont& Font(int32_t index) const { return FData.Fonts[size_t(index)]; }
+    // Keeps a font (replacing what was kept for its attributes, and that one's lines); its index,
+    // or -1 when it cannot be kept.
+    int32_t AddFont(std::string_view spec, const StoredFace& face, int32_t em, const LineMetrics& metrics);
+    // A line of a kept font; nothing when it was not kept.
+    const LineLayout* FindLine(int32_t font, std::string_view text) const;
+    // Keeps a line of a kept font when it is short and laid out in the font's matched face alone.
+    void AddLine(int32_t font, std::string_view text, const LineLayout& layout);
+
+    // Writes the file when something was added; false when that failed.
     bool Save();
 
 private:
     static uint64_t KeyOf(size_t face, uint32_t id, int32_t phase) {
         return (uint64_t(face) << 40) ^ (uint64_t(id) << 8) ^ uint64_t(uint8_t(phase));
     }
+    static std::string LineKey(int32_t font, std::string_view text) {
+        return std::to_string(font) + '\n' + std::string(text);
+    }
+    bool Usable() const { return !FPath.empty(); }
     void Load();
-    // Past the bounds, the oldest glyphs go, down to half of them: a long run drawing many
-    // glyphs holds no more than the file may.
+    // Past the bounds, the oldest glyphs (or lines) go, down to half of them: a long run drawing
+    // many glyphs holds no more than the file may.
     void Trim();
-    // The lookup of each glyph and the bytes held, made anew from the glyphs.
+    void TrimLines();
+    // The lookups of glyphs and lines and the bytes they hold, made anew.
     void Reindex();
     // The face's index when the file holds it with the same stamp; -1 otherwise.
     int32_t FaceIndex(const StoredFace& face);
+    // The face's index, added when the file does not hold it yet; -1 when it cannot be kept.
+    int32_t FaceSlot(const StoredFace& face);
 
     std::string FPath;
     GlyphStoreData FData;
     bool FLoaded = false;
     bool FAdded = false;
-    size_t FBytes = 0;  // of the glyphs held, as the file would hold them
+    size_t FBytes = 0;      // of the glyphs held, as the file would hold them
+    size_t FLineBytes = 0;  // of the lines held
     std::unordered_map<std::string, int32_t> FFaceOf;        // key -> index, -1: stale or absent
     std::vector<bool> FStale;                                // by face index
     std::unordered_map<uint64_t, size_t> FGlyphOf;           // KeyOf -> index into FData.Glyphs
+    std::unordered_map<std::string, size_t> FLineOf;         // LineKey -> index into FData.Lines
+    std::unordered_map<std::string, int32_t> FFontOf;        // spec -> index into FData.Fonts
 };
 
 }  // namespace plat::text

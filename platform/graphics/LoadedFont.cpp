@@ -20,7 +20,25 @@ int32_t LineLayout::Width() const { return PixelWidth(Advance); }
 LoadedFont::LoadedFont(Library& lib, const TFontSpec& font) : FImpl(std::make_unique<Impl>()), FStyle(font.Style) {
     FImpl->Lib = &lib;
     FImpl->Wanted = font;
+    FImpl->AsciiAdvance.fill(-1);
+    std::string_view lang = CharsetLanguage(font.Charset);
+    if (!lang.empty()) FImpl->Language = hb_language_from_string(lang.data(), static_cast<int>(lang.size()));
     MatchResult match = MatchSpec(lib, font, true);
+    const std::string spec = SpecKey(font);
+    // Kept from an earlier run with the same match and an unchanged file: nothing is opened now.
+    const int32_t kept = lib.Stored.FindFont(spec, [&match](int32_t em) { return StoredFaceOf(match, em); });
+    if (kept >= 0) {
+        const StoredFont& stored = lib.Stored.Font(kept);
+        FImpl->Em = FEm = stored.Em;
+        FMetrics = stored.Metrics;
+        FFile = match.File;
+        FImpl->Kept = kept;
+        FImpl->Deferred = true;
+        FImpl->DeferredStored = StoredFaceOf(match, stored.Em);
+        FImpl->DeferredMatch = std::move(match);
+        FImpl->DeferredSerial = lib.NextFaceSerial++;
+        return;
+    }
     // The size and the line's metrics follow the matched face's design; without a face they
     // are estimated.
     bool sized = false;
@@ -38,35 +56,59 @@ LoadedFont::LoadedFont(Library& lib, const TFontSpec& font) : FImpl(std::make_un
         face = OpenFace(lib, match, size);
     }
     FFile = match.File;
-    if (face) FImpl->Faces.push_back(std::move(face));
-    else if (!sized) size(nullptr);
+    if (face) {
+        FImpl->Kept = lib.Stored.AddFont(spec, face->Stored, FEm, FMetrics);
+        FImpl->Faces.push_back(std::move(face));
+    } else if (!sized) {
+        size(nullptr);
+    }
     if (FImpl->Faces.empty()) lib.ReportNoFont();
-    FImpl->AsciiAdvance.fill(-1);
-    std::string_view lang = CharsetLanguage(font.Charset);
-    if (!lang.empty()) FImpl->Language = hb_language_from_string(lang.data(), static_cast<int>(lang.size()));
+}
+
+bool LoadedFont::Impl::OpenDeferred() {
+    if (!Deferred) return true;
+    Deferred = false;
+    std::unique_ptr<Face> face = OpenFace(*Lib, DeferredMatch, [this](FT_Face) { return Em; });
+    if (!face) {
+        Lib->ReportNoFont();
+        return false;
+    }
+    face->Serial = DeferredSerial;
+    Faces.insert(Faces.begin(), std::move(face));
+    return true;
 }
 
 LoadedFont::~LoadedFont() = default;
 
 const std::string& LoadedFont::FaceFile(uint16_t face) const {
     static const std::string kNone;
+    if (face == 0 && FImpl->Deferred) return FFile;
     return face < FImpl->Faces.size() ? FImpl->Faces[face]->File : kNone;
 }
 
 int64_t LoadedFont::Measure(std::string_view text) {
-    if (text.size() > kMaxExactLineBytes) return FImpl->MeasureLong(text);
-    return Layout(text).Advance;
+    if (text.size() <= kMaxExactLineBytes) return Layout(text).Advance;
+    FImpl->OpenDeferred();
+    return FImpl->MeasureLong(text);
 }
 
 const LineLayout& LoadedFont::Layout(std::string_view text, int64_t visibleFrom, int64_t visibleTo) {
     Impl& d = *FImpl;
     if (text.size() > kMaxExactLineBytes) {
+        d.OpenDeferred();
         d.LayOutWindow(text, visibleFrom, visibleTo);
         return d.Window;
     }
     auto it = d.Layouts.find(text);
     if (it != d.Layouts.end()) return it->second;
-    LineLayout layout = d.LayOut(text);
+    LineLayout layout;
+    if (const LineLayout* kept = d.Lib->Stored.FindLine(d.Kept, text)) {
+        layout = *kept;
+    } else {
+        d.OpenDeferred();
+        layout = d.LayOut(text);
+        d.Lib->Stored.AddLine(d.Kept, text, layout);
+    }
     if (d.Layouts.size() >= kMaxLayouts || d.LayoutGlyphs + layout.Glyphs.size() > kMaxLayoutGlyphs) {
         d.Layouts.clear();
         d.LayoutGlyphs = 0;
@@ -76,12 +118,18 @@ const LineLayout& LoadedFont::Layout(std::string_view text, int64_t visibleFrom,
 }
 
 const GlyphImage& LoadedFont::Glyph(uint16_t faceIndex, uint32_t id, int32_t phase) {
-    const Face& face = *FImpl->Faces[faceIndex];
-    const GlyphKey key{face.Serial, id, phase};
-    GlyphCache& cache = FImpl->Lib->Glyphs;
+    static const GlyphImage kNone;
+    Impl& d = *FImpl;
+    const bool deferred = d.Deferred && faceIndex == 0;
+    if (!deferred && faceIndex >= d.Faces.size()) return kNone;
+    const GlyphKey key{deferred ? d.DeferredSerial : d.Faces[faceIndex]->Serial, id, phase};
+    GlyphCache& cache = d.Lib->Glyphs;
     if (const GlyphImage* image = cache.Find(key)) return *image;
-    GlyphStore& store = FImpl->Lib->Stored;
-    if (const GlyphImage* kept = store.Find(face.Stored, id, phase)) return cache.Add(key, *kept);
+    GlyphStore& store = d.Lib->Stored;
+    if (const GlyphImage* kept = store.Find(deferred ? d.DeferredStored : d.Faces[faceIndex]->Stored, id, phase))
+        return cache.Add(key, *kept);
+    if (!d.OpenDeferred() || faceIndex >= d.Faces.size()) return kNone;
+    const Face& face = *d.Faces[faceIndex];
     GlyphImage image = Rasterise(face, id, phase);
     store.Add(face.Stored, id, phase, image);
     return cache.Add(key, std::move(image));

@@ -14,6 +14,7 @@
 
 #include "platform/graphics/FontFace.h"
 #include "platform/graphics/FontLibrary.h"
+#include "platform/graphics/FontMatching.h"
 #include "platform/graphics/TextEngine.h"
 
 namespace orbel {
@@ -69,6 +70,16 @@ struct LoadedFont::Impl {
     std::unordered_map<uint32_t, int32_t> Advances;  // nominal advances of other characters
 
     Face* Primary() const { return Faces.empty() ? nullptr : Faces[0].get(); }
+
+    // A font the glyph store kept from an earlier run gives its metrics, lines and glyphs from
+    // there: its matched face opens only when something the store lacks is asked for.
+    int32_t Kept = -1;       // the font's index in the store; -1: not kept
+    bool Deferred = false;   // the matched face is known but not opened yet
+    MatchResult DeferredMatch;
+    uint64_t DeferredSerial = 0;
+    StoredFace DeferredStored;
+    // Opens the matched face if it was deferred; false when it does not open.
+    bool OpenDeferred();
 
     // FontFallback.cpp
     uint16_t FallbackFor(uint32_t cp);

@@ -9,13 +9,15 @@
 //   font + line     -> laid-out line                     (LoadedFont)
 //   font + character -> fallback face                    (LoadedFont)
 //   face + glyph + sub-pixel phase -> coverage bitmap   (Library, least recently used first out)
-// Everything is freed when the engine is destroyed at program exit.
+// Fonts (their em and metrics), short lines and small glyphs are also kept between runs
+// (GlyphStore): a start that finds them there opens no font file, shapes nothing and rasterises
+// nothing. Everything is freed when the engine is destroyed at program exit.
 //
 // Where each part lives:
 //   TextEngine.cpp      the engine and its fonts          FontLibrary.*    what every font shares
 //   FontMatching.*      attributes to a font file         FontMatchCache.* matches kept between runs
 //   FontFace.*          one font file at a size, glyphs   GlyphCache.*     rasterised glyphs
-//   GlyphStore.*        glyphs kept between runs          CacheFiles.*     the cache files' folder
+//   GlyphStore.*        what is kept between runs         CacheFiles.*     the cache files' folder
 //   LoadedFont.cpp      a font, its metrics and caches    LoadedFontImpl.h its inside
 //   FontFallback.cpp    the face of each character        TextRuns.*       scripts and directions
 //   LineShaping.cpp     laying out a line                 VisualOrder.*    runs in visual order

@@ -1,6 +1,7 @@
-// The rasterised glyphs kept between runs: the file survives a round trip, anything malformed
-// or out of bounds is refused, glyphs are found again only for the same rasteriser and an
-// unchanged font file, and the file stays within its bounds, dropping the oldest glyphs first.
+// What text drawing made, kept between runs: the file survives a round trip, anything malformed
+// or out of bounds is refused, glyphs, fonts and lines are found again only for the same text
+// libraries, the same match and an unchanged font file, and the file stays within its bounds,
+// dropping the oldest glyphs and lines first.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -29,6 +30,35 @@ GlyphImage Image(int32_t width, int32_t height, uint8_t seed, int32_t left = -1,
 bool Same(const GlyphImage& a, const GlyphImage& b) {
     return a.Left == b.Left && a.Top == b.Top && a.Width == b.Width && a.Height == b.Height && a.Coverage == b.Coverage;
 }
+
+// A line of n glyphs of face 0, 7 pixels apart, one character each.
+LineLayout Line(size_t n, uint16_t face = 0) {
+    LineLayout l;
+    for (size_t i = 0; i < n; ++i) {
+        const int64_t pen = int64_t(i) * 7 * 64;
+        l.Glyphs.push_back({pen + 32, uint32_t(40 + i), -64, 7 * 64, 32, uint32_t(i), face});
+    }
+    l.Advance = int64_t(n) * 7 * 64;
+    return l;
+}
+
+bool Same(const LineLayout& a, const LineLayout& b) {
+    if (a.Advance != b.Advance || a.Glyphs.size() != b.Glyphs.size()) return false;
+    for (size_t i = 0; i < a.Glyphs.size(); ++i) {
+        const PlacedGlyph &x = a.Glyphs[i], &y = b.Glyphs[i];
+        if (x.X != y.X || x.Id != y.Id || x.Y != y.Y || x.Advance != y.Advance || x.Offset != y.Offset ||
+            x.Cluster != y.Cluster || x.Face != y.Face)
+            return false;
+    }
+    return true;
+}
+
+bool Same(const LineMetrics& a, const LineMetrics& b) {
+    return a.Ascent == b.Ascent && a.Descent == b.Descent && a.Height == b.Height && a.UnderlineRow == b.UnderlineRow &&
+           a.StrikeRow == b.StrikeRow;
+}
+
+const LineMetrics kMetrics{11, 3, 14, 12, 6};
 
 // The bytes with their checksum made good again, so that a change reaches the checks behind it.
 std::string Resealed(std::string bytes) {
@@ -62,8 +92,12 @@ protected:
         d.Faces = {Face(), Face("A Sans\n0 22 bold 65536 13107 0 65536")};
         d.Glyphs = {{0, 36, 0, Image(5, 8, 1)}, {1, 36, 3, Image(kMaxStoredGlyphSide, kMaxStoredGlyphSide, 2, -70, -3)},
                     {0, 0xFFFFFFFF, 2, Image(0, 0, 0)}};
+        d.Fonts = {{"Tahoma\n-11 0 1", 0, 11, kMetrics}, {"Tahoma\n-22 1 1", 1, 22, {20, 5, 25, 22, 12}}};
+        d.Lines = {{0, "Box", Line(3)}, {1, "Box", Line(3)}, {1, "", Line(0)}};
         return d;
     }
+    // The key keyFor gives a store looking up a font of Face()'s file matched at em.
+    StoredFace FaceAt(int32_t em) const { return Face("A Sans\n0 " + std::to_string(em)); }
 };
 
 TEST_F(GlyphStoreTest, TheFileSurvivesARoundTrip) {
@@ -79,6 +113,19 @@ TEST_F(GlyphStoreTest, TheFileSurvivesARoundTrip) {
         EXPECT_EQ(back->Glyphs[i].Phase, d.Glyphs[i].Phase);
         EXPECT_TRUE(Same(back->Glyphs[i].Image, d.Glyphs[i].Image)) << i;
     }
+    ASSERT_EQ(back->Fonts.size(), d.Fonts.size());
+    for (size_t i = 0; i < d.Fonts.size(); ++i) {
+        EXPECT_EQ(back->Fonts[i].Spec, d.Fonts[i].Spec);
+        EXPECT_EQ(back->Fonts[i].Face, d.Fonts[i].Face);
+        EXPECT_EQ(back->Fonts[i].Em, d.Fonts[i].Em);
+        EXPECT_TRUE(Same(back->Fonts[i].Metrics, d.Fonts[i].Metrics)) << i;
+    }
+    ASSERT_EQ(back->Lines.size(), d.Lines.size());
+    for (size_t i = 0; i < d.Lines.size(); ++i) {
+        EXPECT_EQ(back->Lines[i].Font, d.Lines[i].Font);
+        EXPECT_EQ(back->Lines[i].Text, d.Lines[i].Text);
+        EXPECT_TRUE(Same(back->Lines[i].Layout, d.Lines[i].Layout)) << i;
+    }
 }
 
 TEST_F(GlyphStoreTest, MalformedOrOutOfBoundsBytesAreRefused) {
@@ -87,11 +134,17 @@ TEST_F(GlyphStoreTest, MalformedOrOutOfBoundsBytesAreRefused) {
     EXPECT_FALSE(ParseGlyphs(Resealed(good.substr(0, good.size() - 9) + good.substr(good.size() - 8))))
         << "a glyph one byte short";
 
-    // Offsets of the first glyph's fields: after the magic line, the rasteriser, the faces.
-    GlyphStoreData oneGlyph = Sample();
-    oneGlyph.Glyphs.resize(1);
-    const std::string base = SerializeGlyphs(oneGlyph);
-    const size_t glyph = base.size() - 8 - (17 + 5 * 8);
+    // One glyph, one font and one line of one glyph, last in the file: the offsets of their
+    // fields count back from the checksum.
+    GlyphStoreData one = Sample();
+    one.Glyphs.resize(1);
+    one.Fonts.resize(1);
+    one.Lines = {{0, "B", Line(1)}};
+    const std::string base = SerializeGlyphs(one);
+    const size_t line = base.size() - 8 - (2 + 2 + 1 + 8 + 2 + 28);
+    const size_t placed = line + 15;
+    const size_t fontAt = line - 4 - (2 + one.Fonts[0].Spec.size() + 2 + 6 * 4);
+    const size_t glyph = fontAt - 2 - (17 + 5 * 8);
     struct Case {
         const char* what;
         size_t at;
@@ -104,7 +157,17 @@ TEST_F(GlyphStoreTest, MalformedOrOutOfBoundsBytesAreRefused) {
         {"a width past the bound", glyph + 15, char(kMaxStoredGlyphSide + 1)},
         {"a height past the bound", glyph + 16, char(kMaxStoredGlyphSide + 1)},
         {"a glyph count past the bound", glyph - 1, char(0x7F)},
-        {"a face count past the bound", 15 + 2 + oneGlyph.Rasteriser.size(), char(kMaxStoredFaces + 1)},
+        {"a face count past the bound", 15 + 2 + one.Rasteriser.size(), char(kMaxStoredFaces + 1)},
+        {"a font's face past the faces", fontAt + 2 + one.Fonts[0].Spec.size(), 2},
+        {"a font's em of 0", fontAt + 4 + one.Fonts[0].Spec.size(), 0},
+        {"a font's height other than ascent and descent", fontAt + 16 + one.Fonts[0].Spec.size(), 15},
+        {"a font count past the bound", fontAt - 1, char(0x7F)},
+        {"a line's font past the fonts", line, 1},
+        {"a line count past the bound", line - 1, char(0x7F)},
+        {"a line's glyph count past the bound", placed - 1, char(0x7F)},
+        {"a glyph position past the bound", placed + 7, char(0x40)},
+        {"a glyph placed below the bound", placed + 7, char(0xBF)},
+        {"a glyph's cluster past the line's text", placed + 24, 2},
     };
     for (const Case& c : cases) {
         std::string bad = base;
@@ -114,8 +177,15 @@ TEST_F(GlyphStoreTest, MalformedOrOutOfBoundsBytesAreRefused) {
     std::string flipped = base;
     flipped[glyph + 17] ^= 1;
     EXPECT_FALSE(ParseGlyphs(flipped)) << "a coverage byte changed under the checksum";
-    EXPECT_FALSE(ParseGlyphs(Resealed(base + '\0'))) << "a byte after the last glyph";
+    EXPECT_FALSE(ParseGlyphs(Resealed(base + '\0'))) << "a byte after the last line";
     EXPECT_TRUE(ParseGlyphs(base)) << "the unchanged bytes";
+
+    GlyphStoreData twice = one;
+    twice.Lines.push_back(twice.Lines[0]);
+    EXPECT_FALSE(ParseGlyphs(SerializeGlyphs(twice))) << "the same line twice";
+    twice = one;
+    twice.Fonts.push_back(twice.Fonts[0]);
+    EXPECT_FALSE(ParseGlyphs(SerializeGlyphs(twice))) << "the same font twice";
 }
 
 TEST_F(GlyphStoreTest, GlyphsAreFoundAgainOnlyForTheSameRasteriserAndAnUnchangedFont) {
@@ -152,6 +222,52 @@ TEST_F(GlyphStoreTest, GlyphsAreFoundAgainOnlyForTheSameRasteriserAndAnUnchanged
     EXPECT_EQ(kept->Glyphs[0].Id, 40u);
 }
 
+TEST_F(GlyphStoreTest, FontsAndLinesAreFoundAgainOnlyForTheSameMatchAndAnUnchangedFont) {
+    const std::string spec = "Tahoma\n-11 0 1";
+    GlyphStore first = Store();
+    EXPECT_EQ(first.FindFont(spec, [&](int32_t em) { return FaceAt(em); }), -1);
+    const int32_t added = first.AddFont(spec, FaceAt(11), 11, kMetrics);
+    ASSERT_GE(added, 0);
+    first.AddLine(added, "Box", Line(3));
+    first.AddLine(added, "Fallback", Line(8, 1));  // a glyph of another face: not kept
+    first.AddLine(added, std::string(kMaxStoredLineText + 1, 'x'), Line(1));  // too long to keep
+    ASSERT_TRUE(first.Save());
+
+    GlyphStore next = Store();
+    const int32_t found = next.FindFont(spec, [&](int32_t em) { return FaceAt(em); });
+    ASSERT_GE(found, 0);
+    EXPECT_EQ(next.Font(found).Em, 11);
+    EXPECT_TRUE(Same(next.Font(found).Metrics, kMetrics));
+    const LineLayout* box = next.FindLine(found, "Box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(Same(*box, Line(3)));
+    EXPECT_EQ(next.FindLine(found, "Fallback"), nullptr);
+    EXPECT_EQ(next.FindLine(found, std::string(kMaxStoredLineText + 1, 'x')), nullptr);
+    EXPECT_EQ(next.FindLine(-1, "Box"), nullptr);
+    EXPECT_EQ(next.FindFont("Tahoma\n-12 0 1", [&](int32_t em) { return FaceAt(em); }), -1) << "other attributes";
+    EXPECT_EQ(next.FindFont(spec, [&](int32_t em) { return FaceAt(em + 1); }), -1) << "a match of another face";
+    EXPECT_EQ(Store("harfbuzz 99\n").FindFont(spec, [&](int32_t em) { return FaceAt(em); }), -1)
+        << "other text libraries";
+
+    // The attributes now match another face: the font is kept anew, without the old face's lines.
+    const int32_t again = next.AddFont(spec, Face("A Sans\n1 11"), 11, kMetrics);
+    EXPECT_EQ(again, found);
+    EXPECT_EQ(next.FindLine(again, "Box"), nullptr);
+
+    // The font file changes: the font and its lines go when the store is written.
+    std::ofstream(font, std::ios::app) << " changed";
+    GlyphStore changed = Store();
+    EXPECT_EQ(changed.FindFont(spec, [&](int32_t em) { return FaceAt(em); }), -1);
+    changed.Add(Face(), 40, 0, Image(3, 3, 4));
+    ASSERT_TRUE(changed.Save());
+    const std::optional<std::string> bytes = ReadCacheFile(file.string(), kMaxGlyphStoreBytes);
+    ASSERT_TRUE(bytes);
+    const std::optional<GlyphStoreData> kept = ParseGlyphs(*bytes);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->Fonts.empty());
+    EXPECT_TRUE(kept->Lines.empty());
+}
+
 TEST_F(GlyphStoreTest, TheFileStaysWithinItsBoundsKeepingTheNewestGlyphs) {
     GlyphStore store = Store();
     const uint32_t total = 3 * uint32_t(kMaxStoredGlyphs) + 100;
@@ -175,6 +291,23 @@ TEST_F(GlyphStoreTest, TheFileStaysWithinItsBoundsKeepingTheNewestGlyphs) {
     GlyphStore back = Store("large\n");
     EXPECT_EQ(back.Find(Face(), 0, 0), nullptr);
     EXPECT_NE(back.Find(Face(), many - 1, 0), nullptr);
+
+    // Lines: their count and their own share of the file bound them, newest kept.
+    GlyphStore lines = Store("lines\n");
+    const int32_t f = lines.AddFont("Tahoma\n-11 0 1", FaceAt(11), 11, kMetrics);
+    const size_t count = 3 * kMaxStoredLines;
+    const auto text = [](size_t i) { return std::string(kMaxStoredLineText / 2, 'x') + std::to_string(i); };
+    for (size_t i = 0; i < count; ++i) lines.AddLine(f, text(i), Line(kMaxStoredLineGlyphs / 4));
+    EXPECT_EQ(lines.FindLine(f, text(0)), nullptr) << "a long run holds no more than the file may";
+    EXPECT_NE(lines.FindLine(f, text(count - 1)), nullptr);
+    ASSERT_TRUE(lines.Save());
+    const std::optional<GlyphStoreData> kept = ParseGlyphs(*ReadCacheFile(file.string(), kMaxGlyphStoreBytes));
+    ASSERT_TRUE(kept);
+    size_t lineBytes = 0;
+    for (const StoredLine& l : kept->Lines) lineBytes += l.Text.size() + 28 * l.Layout.Glyphs.size();
+    EXPECT_LE(lineBytes, kMaxStoredLineBytes);
+    ASSERT_FALSE(kept->Lines.empty());
+    EXPECT_EQ(kept->Lines.back().Text, text(count - 1)) << "the newest stayed";
 }
 
 }  // namespace
