@@ -359,9 +359,10 @@ TEST_F(SnapshotTool, RememberedFontMatchesDrawTheSamePicture) {
     EXPECT_EQ(picture("nowhere.png", "/proc/no-such-folder"), cold) << "a cache that cannot be written";
 }
 
-// The glyphs kept between runs are the ones drawn: a run that finds them paints the first run's
-// picture, and a kept glyph that was tampered with is what gets drawn (so they are really used);
-// a file spoiled or made by another rasteriser is ignored and written again.
+// The glyphs, fonts and lines kept between runs are the ones drawn: a run that finds them paints
+// the first run's picture, and a kept line or glyph that was tampered with is what gets drawn (so
+// they are really used); a file spoiled or made by other text libraries is ignored and written
+// again.
 TEST_F(SnapshotTool, RememberedGlyphsDrawTheSamePicture) {
     const fs::path cache = dir / "cache";
     const std::string glyphs = (cache / "orbel" / "glyphs").string();
@@ -383,7 +384,15 @@ TEST_F(SnapshotTool, RememberedGlyphsDrawTheSamePicture) {
     const std::optional<plat::text::GlyphStoreData> written = stored();
     ASSERT_TRUE(written.has_value()) << "the first run keeps its glyphs";
     EXPECT_GT(written->Glyphs.size(), 20u) << "the captions' letters";
+    EXPECT_FALSE(written->Fonts.empty());
+    EXPECT_GE(written->Lines.size(), 8u) << "the captions";
     EXPECT_EQ(picture("warm.png"), cold);
+
+    plat::text::GlyphStoreData moved = *written;
+    for (plat::text::StoredLine& l : moved.Lines)
+        for (plat::text::PlacedGlyph& g : l.Layout.Glyphs) g.X += 3 * 64;
+    ASSERT_TRUE(plat::text::WriteCacheFile(glyphs, plat::text::SerializeGlyphs(moved)));
+    EXPECT_NE(picture("moved.png"), cold) << "the kept lines are drawn";
 
     plat::text::GlyphStoreData tampered = *written;
     for (plat::text::StoredGlyph& g : tampered.Glyphs) std::fill(g.Image.Coverage.begin(), g.Image.Coverage.end(), 255);
@@ -393,7 +402,7 @@ TEST_F(SnapshotTool, RememberedGlyphsDrawTheSamePicture) {
     tampered.Rasteriser = "another rasteriser";
     ASSERT_TRUE(plat::text::WriteCacheFile(glyphs, plat::text::SerializeGlyphs(tampered)));
     EXPECT_EQ(picture("other.png"), cold);
-    std::ofstream(glyphs, std::ios::trunc) << "orbel-glyphs 1\nnot what it should be";
+    std::ofstream(glyphs, std::ios::trunc) << "orbel-glyphs 2\nnot what it should be";
     EXPECT_EQ(picture("spoiled.png"), cold);
     const std::optional<plat::text::GlyphStoreData> again = stored();
     ASSERT_TRUE(again.has_value()) << "a spoiled file is written again";
