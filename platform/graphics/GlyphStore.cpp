@@ -99,6 +99,15 @@ bool Fits(const StoredFont& f) {
            m.StrikeRow >= 0 && m.StrikeRow < m.Height;
 }
 
+// Drops the oldest items until no more than half of each bound is held.
+template <typename T>
+void DropOldest(std::vector<T>& items, size_t bytes, size_t maxCount, size_t maxBytes) {
+    size_t drop = 0;
+    for (; drop < items.size() && (items.size() - drop > maxCount / 2 || bytes > maxBytes / 2); ++drop)
+        bytes -= CostOf(items[drop]);
+    items.erase(items.begin(), items.begin() + std::ptrdiff_t(drop));
+}
+
 }  // namespace
 
 std::string SerializeGlyphs(const GlyphStoreData& data) {
@@ -266,22 +275,12 @@ void GlyphStore::Reindex() {
 }
 
 void GlyphStore::Trim() {
-    size_t drop = 0;
-    for (size_t bytes = FBytes; drop < FData.Glyphs.size() &&
-                                (FData.Glyphs.size() - drop > kMaxStoredGlyphs / 2 || bytes > kMaxGlyphStoreBytes / 2);
-         ++drop)
-        bytes -= CostOf(FData.Glyphs[drop]);
-    FData.Glyphs.erase(FData.Glyphs.begin(), FData.Glyphs.begin() + std::ptrdiff_t(drop));
+    DropOldest(FData.Glyphs, FBytes, kMaxStoredGlyphs, kMaxGlyphStoreBytes);
     Reindex();
 }
 
 void GlyphStore::TrimLines() {
-    size_t drop = 0;
-    for (size_t bytes = FLineBytes; drop < FData.Lines.size() &&
-                                    (FData.Lines.size() - drop > kMaxStoredLines / 2 || bytes > kMaxStoredLineBytes / 2);
-         ++drop)
-        bytes -= CostOf(FData.Lines[drop]);
-    FData.Lines.erase(FData.Lines.begin(), FData.Lines.begin() + std::ptrdiff_t(drop));
+    DropOldest(FData.Lines, FLineBytes, kMaxStoredLines, kMaxStoredLineBytes);
     Reindex();
 }
 

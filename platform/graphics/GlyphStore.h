@@ -38,6 +38,7 @@ struct StoredGlyph {
     uint32_t Id = 0;
     uint8_t Phase = 0;
     GlyphImage Image;
+    bool operator==(const StoredGlyph&) const = default;
 };
 
 // A font as the engine loaded it: the attributes asked for (SpecKey), the face they matched and
@@ -47,6 +48,7 @@ struct StoredFont {
     uint16_t Face = 0;  // index into the faces
     int32_t Em = 0;
     LineMetrics Metrics;
+    bool operator==(const StoredFont&) const = default;
 };
 
 // A short line of one font laid out in that font's matched face alone (every glyph's Face is 0).
@@ -54,6 +56,7 @@ struct StoredLine {
     uint16_t Font = 0;  // index into the fonts
     std::string Text;
     LineLayout Layout;
+    bool operator==(const StoredLine&) const = default;
 };
 
 struct GlyphStoreData {
@@ -62,6 +65,7 @@ struct GlyphStoreData {
     std::vector<StoredGlyph> Glyphs;  // oldest first
     std::vector<StoredFont> Fonts;
     std::vector<StoredLine> Lines;    // oldest first
+    bool operator==(const GlyphStoreData&) const = default;
 };
 
 // Bounds on what the file may hold; larger glyphs and longer lines are not kept. Lines take at

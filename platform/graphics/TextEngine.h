@@ -49,6 +49,7 @@ struct LineMetrics {
     int32_t Height = 0;       // Ascent + Descent
     int32_t UnderlineRow = 0; // row of the one-pixel underline
     int32_t StrikeRow = 0;    // row of the one-pixel strike-out line
+    bool operator==(const LineMetrics&) const = default;
 };
 
 // One glyph of a laid-out line, in visual order. Positions and advances are in 1/64 pixel from
@@ -61,6 +62,7 @@ struct PlacedGlyph {
     int32_t Offset = 0;    // X minus the pen position
     uint32_t Cluster = 0;  // byte offset of the first character of the glyph's cluster
     uint16_t Face = 0;     // index into the font's faces: 0 the matched face, then fallbacks
+    bool operator==(const PlacedGlyph&) const = default;
 };
 
 // A line laid out in visual order. For a line too long to lay out whole, Glyphs covers only the
@@ -69,6 +71,7 @@ struct LineLayout {
     std::vector<PlacedGlyph> Glyphs;
     int64_t Advance = 0;  // 1/64 pixel
     int32_t Width() const;
+    bool operator==(const LineLayout&) const = default;
 };
 
 // The width in whole pixels of an advance in 1/64 pixel (rounded up), limited to a quarter of
@@ -83,6 +86,7 @@ struct GlyphImage {
     int32_t Width = 0;
     int32_t Height = 0;
     std::vector<uint8_t> Coverage;
+    bool operator==(const GlyphImage&) const = default;
 };
 
 // Lines longer than this (in bytes of UTF-8) are measured by nominal advances and laid out

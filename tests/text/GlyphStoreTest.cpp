@@ -27,10 +27,6 @@ GlyphImage Image(int32_t width, int32_t height, uint8_t seed, int32_t left = -1,
     return g;
 }
 
-bool Same(const GlyphImage& a, const GlyphImage& b) {
-    return a.Left == b.Left && a.Top == b.Top && a.Width == b.Width && a.Height == b.Height && a.Coverage == b.Coverage;
-}
-
 // A line of n glyphs of face 0, 7 pixels apart, one character each.
 LineLayout Line(size_t n, uint16_t face = 0) {
     LineLayout l;
@@ -40,22 +36,6 @@ LineLayout Line(size_t n, uint16_t face = 0) {
     }
     l.Advance = int64_t(n) * 7 * 64;
     return l;
-}
-
-bool Same(const LineLayout& a, const LineLayout& b) {
-    if (a.Advance != b.Advance || a.Glyphs.size() != b.Glyphs.size()) return false;
-    for (size_t i = 0; i < a.Glyphs.size(); ++i) {
-        const PlacedGlyph &x = a.Glyphs[i], &y = b.Glyphs[i];
-        if (x.X != y.X || x.Id != y.Id || x.Y != y.Y || x.Advance != y.Advance || x.Offset != y.Offset ||
-            x.Cluster != y.Cluster || x.Face != y.Face)
-            return false;
-    }
-    return true;
-}
-
-bool Same(const LineMetrics& a, const LineMetrics& b) {
-    return a.Ascent == b.Ascent && a.Descent == b.Descent && a.Height == b.Height && a.UnderlineRow == b.UnderlineRow &&
-           a.StrikeRow == b.StrikeRow;
 }
 
 const LineMetrics kMetrics{11, 3, 14, 12, 6};
@@ -96,36 +76,18 @@ protected:
         d.Lines = {{0, "Box", Line(3)}, {1, "Box", Line(3)}, {1, "", Line(0)}};
         return d;
     }
+    // What the file holds now.
+    std::optional<GlyphStoreData> Written() const {
+        const std::optional<std::string> bytes = ReadCacheFile(file.string(), kMaxGlyphStoreBytes);
+        return bytes ? ParseGlyphs(*bytes) : std::nullopt;
+    }
     // The key keyFor gives a store looking up a font of Face()'s file matched at em.
     StoredFace FaceAt(int32_t em) const { return Face("A Sans\n0 " + std::to_string(em)); }
 };
 
 TEST_F(GlyphStoreTest, TheFileSurvivesARoundTrip) {
     const GlyphStoreData d = Sample();
-    const std::optional<GlyphStoreData> back = ParseGlyphs(SerializeGlyphs(d));
-    ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(back->Rasteriser, d.Rasteriser);
-    EXPECT_EQ(back->Faces, d.Faces);
-    ASSERT_EQ(back->Glyphs.size(), d.Glyphs.size());
-    for (size_t i = 0; i < d.Glyphs.size(); ++i) {
-        EXPECT_EQ(back->Glyphs[i].Face, d.Glyphs[i].Face);
-        EXPECT_EQ(back->Glyphs[i].Id, d.Glyphs[i].Id);
-        EXPECT_EQ(back->Glyphs[i].Phase, d.Glyphs[i].Phase);
-        EXPECT_TRUE(Same(back->Glyphs[i].Image, d.Glyphs[i].Image)) << i;
-    }
-    ASSERT_EQ(back->Fonts.size(), d.Fonts.size());
-    for (size_t i = 0; i < d.Fonts.size(); ++i) {
-        EXPECT_EQ(back->Fonts[i].Spec, d.Fonts[i].Spec);
-        EXPECT_EQ(back->Fonts[i].Face, d.Fonts[i].Face);
-        EXPECT_EQ(back->Fonts[i].Em, d.Fonts[i].Em);
-        EXPECT_TRUE(Same(back->Fonts[i].Metrics, d.Fonts[i].Metrics)) << i;
-    }
-    ASSERT_EQ(back->Lines.size(), d.Lines.size());
-    for (size_t i = 0; i < d.Lines.size(); ++i) {
-        EXPECT_EQ(back->Lines[i].Font, d.Lines[i].Font);
-        EXPECT_EQ(back->Lines[i].Text, d.Lines[i].Text);
-        EXPECT_TRUE(Same(back->Lines[i].Layout, d.Lines[i].Layout)) << i;
-    }
+    EXPECT_EQ(ParseGlyphs(SerializeGlyphs(d)), d);
 }
 
 TEST_F(GlyphStoreTest, MalformedOrOutOfBoundsBytesAreRefused) {
@@ -199,7 +161,7 @@ TEST_F(GlyphStoreTest, GlyphsAreFoundAgainOnlyForTheSameRasteriserAndAnUnchanged
     GlyphStore next = Store();
     const GlyphImage* found = next.Find(Face(), 36, 1);
     ASSERT_NE(found, nullptr);
-    EXPECT_TRUE(Same(*found, Image(6, 8, 2)));
+    EXPECT_EQ(*found, Image(6, 8, 2));
     EXPECT_EQ(next.Find(Face(), 37, 0), nullptr);
     EXPECT_EQ(next.Find(Face(), 36, 2), nullptr) << "another phase";
     EXPECT_EQ(next.Find(Face("A Sans\n0 12"), 36, 0), nullptr) << "another size";
@@ -212,9 +174,7 @@ TEST_F(GlyphStoreTest, GlyphsAreFoundAgainOnlyForTheSameRasteriserAndAnUnchanged
     EXPECT_EQ(changed.Find(Face(), 36, 0), nullptr);
     changed.Add(Face(), 40, 0, Image(3, 3, 4));
     ASSERT_TRUE(changed.Save());
-    const std::optional<std::string> bytes = ReadCacheFile(file.string(), kMaxGlyphStoreBytes);
-    ASSERT_TRUE(bytes);
-    const std::optional<GlyphStoreData> kept = ParseGlyphs(*bytes);
+    const std::optional<GlyphStoreData> kept = Written();
     ASSERT_TRUE(kept);
     ASSERT_EQ(kept->Faces.size(), 1u);
     EXPECT_EQ(kept->Faces[0], Face());
@@ -237,10 +197,10 @@ TEST_F(GlyphStoreTest, FontsAndLinesAreFoundAgainOnlyForTheSameMatchAndAnUnchang
     const int32_t found = next.FindFont(spec, [&](int32_t em) { return FaceAt(em); });
     ASSERT_GE(found, 0);
     EXPECT_EQ(next.Font(found).Em, 11);
-    EXPECT_TRUE(Same(next.Font(found).Metrics, kMetrics));
+    EXPECT_EQ(next.Font(found).Metrics, kMetrics);
     const LineLayout* box = next.FindLine(found, "Box");
     ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(Same(*box, Line(3)));
+    EXPECT_EQ(*box, Line(3));
     EXPECT_EQ(next.FindLine(found, "Fallback"), nullptr);
     EXPECT_EQ(next.FindLine(found, std::string(kMaxStoredLineText + 1, 'x')), nullptr);
     EXPECT_EQ(next.FindLine(-1, "Box"), nullptr);
@@ -260,9 +220,7 @@ TEST_F(GlyphStoreTest, FontsAndLinesAreFoundAgainOnlyForTheSameMatchAndAnUnchang
     EXPECT_EQ(changed.FindFont(spec, [&](int32_t em) { return FaceAt(em); }), -1);
     changed.Add(Face(), 40, 0, Image(3, 3, 4));
     ASSERT_TRUE(changed.Save());
-    const std::optional<std::string> bytes = ReadCacheFile(file.string(), kMaxGlyphStoreBytes);
-    ASSERT_TRUE(bytes);
-    const std::optional<GlyphStoreData> kept = ParseGlyphs(*bytes);
+    const std::optional<GlyphStoreData> kept = Written();
     ASSERT_TRUE(kept);
     EXPECT_TRUE(kept->Fonts.empty());
     EXPECT_TRUE(kept->Lines.empty());
@@ -275,7 +233,7 @@ TEST_F(GlyphStoreTest, TheFileStaysWithinItsBoundsKeepingTheNewestGlyphs) {
     EXPECT_EQ(store.Find(Face(), 99, 0), nullptr) << "a long run holds no more than the file may";
     const GlyphImage* newest = store.Find(Face(), total - 1, 0);
     ASSERT_NE(newest, nullptr);
-    EXPECT_TRUE(Same(*newest, Image(2, 2, uint8_t(total - 1))));
+    EXPECT_EQ(*newest, Image(2, 2, uint8_t(total - 1)));
     ASSERT_TRUE(store.Save());
     GlyphStore next = Store();
     EXPECT_EQ(next.Find(Face(), 99, 0), nullptr) << "the oldest went";
@@ -301,7 +259,7 @@ TEST_F(GlyphStoreTest, TheFileStaysWithinItsBoundsKeepingTheNewestGlyphs) {
     EXPECT_EQ(lines.FindLine(f, text(0)), nullptr) << "a long run holds no more than the file may";
     EXPECT_NE(lines.FindLine(f, text(count - 1)), nullptr);
     ASSERT_TRUE(lines.Save());
-    const std::optional<GlyphStoreData> kept = ParseGlyphs(*ReadCacheFile(file.string(), kMaxGlyphStoreBytes));
+    const std::optional<GlyphStoreData> kept = Written();
     ASSERT_TRUE(kept);
     size_t lineBytes = 0;
     for (const StoredLine& l : kept->Lines) lineBytes += l.Text.size() + 28 * l.Layout.Glyphs.size();
