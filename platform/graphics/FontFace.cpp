@@ -58,7 +58,7 @@ FT_Face OpenFontFile(FT_Library lib, const std::string& path, int index) {
 
 std::unique_ptr<Face> OpenFace(Library& lib, const MatchResult& match, const std::function<int32_t(FT_Face)>& sizeFor) {
     FT_Face ft = nullptr;
-    if (!lib.Ft || match.File.empty() || !(ft = OpenFontFile(lib.Ft.get(), match.File, match.Index)))
+    if (match.File.empty() || !lib.FreeType() || !(ft = OpenFontFile(lib.FreeType(), match.File, match.Index)))
         return nullptr;
     auto face = std::make_unique<Face>();
     face->Ft.reset(ft);

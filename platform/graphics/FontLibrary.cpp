@@ -1,5 +1,6 @@
 #include "platform/graphics/FontLibrary.h"
 
+#include <dlfcn.h>
 #include <fribidi.h>
 #include <sys/stat.h>
 
@@ -72,23 +73,40 @@ std::string BlockingConfigFile() {
     return {};
 }
 
-Library::Library() {
-    FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) == 0) Ft.reset(lib);
-    Buffer.reset(hb_buffer_create());
-    if (Ft) {
-        // Glyphs, fonts and lines made by other text libraries, or with other properties set for
-        // FreeType, are not reused.
-        FT_Int major = 0, minor = 0, patch = 0;
-        FT_Library_Version(lib, &major, &minor, &patch);
-        const char* properties = std::getenv("FREETYPE_PROPERTIES");
-        const std::string_view fribidi = fribidi_version_info;
-        Stored = GlyphStore(CacheFilePath("glyphs"),
-                            "freetype " + std::to_string(major) + "." + std::to_string(minor) + "." +
-                                std::to_string(patch) + "\nharfbuzz " + hb_version_string() + "\n" +
-                                std::string(fribidi.substr(0, fribidi.find('\n'))) + "\n" +
-                                (properties ? properties : ""));
+namespace {
+
+// The text libraries as they are loaded: their versions, and a stamp of FreeType's file (its
+// version can only be asked of a started library; an upgraded file has another stamp).
+std::string TextLibraries() {
+    std::string freetype = "freetype " + std::to_string(FREETYPE_MAJOR) + "." + std::to_string(FREETYPE_MINOR) + "." +
+                           std::to_string(FREETYPE_PATCH);
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&FT_Init_FreeType), &info) != 0 && info.dli_fname) {
+        const FileStamp stamp = FileStamp::Of(FileStamp::Role::Font, info.dli_fname);
+        freetype += ' ' + stamp.Path + ' ' + std::to_string(stamp.Inode) + ' ' + std::to_string(stamp.Size) + ' ' +
+                    std::to_string(stamp.ModifiedNs);
     }
+    const std::string_view fribidi = fribidi_version_info;
+    return freetype + "\nharfbuzz " + hb_version_string() + "\n" + std::string(fribidi.substr(0, fribidi.find('\n')));
+}
+
+}  // namespace
+
+Library::Library() {
+    Buffer.reset(hb_buffer_create());
+    // Glyphs, fonts and lines made by other text libraries, or with other properties set for
+    // FreeType, are not reused.
+    const char* properties = std::getenv("FREETYPE_PROPERTIES");
+    Stored = GlyphStore(CacheFilePath("glyphs"), TextLibraries() + "\n" + (properties ? properties : ""));
+}
+
+FT_Library Library::FreeType() {
+    if (!FFreeTypeStarted) {
+        FFreeTypeStarted = true;
+        FT_Library lib = nullptr;
+        if (FT_Init_FreeType(&lib) == 0) FFreeType.reset(lib);
+    }
+    return FFreeType.get();
 }
 
 Library::~Library() {

@@ -54,7 +54,6 @@ std::string BlockingConfigFile();
 
 // Shared by every font of the engine and freed with it.
 struct Library {
-    std::unique_ptr<std::remove_pointer_t<FT_Library>, FtLibraryDeleter> Ft;
     std::unique_ptr<hb_buffer_t, HbBufferDeleter> Buffer;  // reused by every shaping call
     GlyphCache Glyphs;
     GlyphStore Stored;  // glyphs of earlier runs, written back when the library goes
@@ -65,6 +64,9 @@ struct Library {
     Library();
     ~Library();
 
+    // FreeType, started on first use (a start that finds everything in the store never opens a
+    // face); null when it cannot start.
+    FT_Library FreeType();
     // fontconfig's configuration and fonts, read on first use; null when they cannot be read.
     FcConfig* Fontconfig();
     // What the configuration was read from, for the stamps of the matches it makes.
@@ -76,6 +78,8 @@ struct Library {
     void ReportNoFont();
 
 private:
+    std::unique_ptr<std::remove_pointer_t<FT_Library>, FtLibraryDeleter> FFreeType;
+    bool FFreeTypeStarted = false;
     bool FNoFontReported = false;
     std::unique_ptr<FcConfig, FcConfigDeleter> FConfig;
     bool FConfigRead = false;
