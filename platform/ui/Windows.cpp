@@ -1,5 +1,7 @@
 #include "platform/ui/Windows.h"
 
+#include <algorithm>
+
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowSystem.h"
 
@@ -39,8 +41,7 @@ bool UpdateLayeredWindow(HWND window, HDC, const TPoint* position, const TSize* 
         from.Y + sz.cy > src.Height())
         return false;
     plat::Surface image(sz.cx, sz.cy);
-    for (int32_t y = 0; y < sz.cy; ++y)
-        for (int32_t x = 0; x < sz.cx; ++x) image.Set(x, y, src.At(from.X + x, from.Y + y));
+    for (int32_t y = 0; y < sz.cy; ++y) std::copy_n(src.Row(from.Y + y) + from.X, sz.cx, image.Row(y));
     const uint8_t opacity = blend && (flags & ULW_ALPHA) ? blend->SourceConstantAlpha : 255;
     WS().UpdateLayered(window, image, {at.X, at.Y, at.X + sz.cx, at.Y + sz.cy}, opacity);
     return true;
