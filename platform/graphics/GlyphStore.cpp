@@ -79,6 +79,9 @@ bool Fits(const GlyphImage& g) {
 constexpr size_t kPlacedGlyphBytes = 28;
 size_t CostOf(const StoredLine& l) { return 16 + l.Text.size() + kPlacedGlyphBytes * l.Layout.Glyphs.size(); }
 
+// A line's key: its font and its text.
+std::string LineKey(size_t font, std::string_view text) { return std::to_string(font) + '\n' + std::string(text); }
+
 bool Within(int64_t v) { return v >= -kMaxStoredPosition && v <= kMaxStoredPosition; }
 
 // A line the file can hold: short, in the matched face alone, every position within the bounds
@@ -136,7 +139,7 @@ std::string SerializeGlyphs(const GlyphStoreData& data) {
     }
     w.Int(data.Fonts.size(), 2);
     for (const StoredFont& f : data.Fonts) {
-        w.Text(f.Spec);
+        w.Text(f.Attributes);
         w.Int(f.Face, 2);
         for (int32_t v : {f.Em, f.Metrics.Ascent, f.Metrics.Descent, f.Metrics.Height, f.Metrics.UnderlineRow,
                           f.Metrics.StrikeRow})
@@ -199,15 +202,15 @@ std::optional<GlyphStoreData> ParseGlyphs(std::string_view bytes) {
     }
     const size_t fonts = r.Int(2);
     if (fonts > kMaxStoredFonts) return std::nullopt;
-    std::unordered_set<std::string> specs;
+    std::unordered_set<std::string> seen;
     for (size_t i = 0; i < fonts && r.Ok(); ++i) {
         StoredFont f;
-        f.Spec = r.Text();
+        f.Attributes = r.Text();
         f.Face = uint16_t(r.Int(2));
         for (int32_t* v : {&f.Em, &f.Metrics.Ascent, &f.Metrics.Descent, &f.Metrics.Height, &f.Metrics.UnderlineRow,
                            &f.Metrics.StrikeRow})
             *v = int32_t(uint32_t(r.Int(4)));
-        if (f.Face >= data.Faces.size() || !Fits(f) || !specs.insert(f.Spec).second) return std::nullopt;
+        if (f.Face >= data.Faces.size() || !Fits(f) || !seen.insert(f.Attributes).second) return std::nullopt;
         data.Fonts.push_back(std::move(f));
     }
     const size_t lines = r.Int(4);
@@ -231,7 +234,7 @@ std::optional<GlyphStoreData> ParseGlyphs(std::string_view bytes) {
             l.Layout.Glyphs.push_back(g);
         }
         if (!r.Ok() || l.Font >= data.Fonts.size() || !Fits(l.Text, l.Layout) ||
-            !keys.insert(std::to_string(l.Font) + '\n' + l.Text).second)
+            !keys.insert(LineKey(l.Font, l.Text)).second)
             return std::nullopt;
         data.Lines.push_back(std::move(l));
     }
@@ -241,7 +244,7 @@ std::optional<GlyphStoreData> ParseGlyphs(std::string_view bytes) {
 
 // ---- the store ---------------------------------------------------------------------------------
 
-std::string SpecKey(const TFontSpec& font) {
+std::string AttributesKey(const TFontSpec& font) {
     return font.Name + '\n' + std::to_string(font.Height) + ' ' + std::to_string(font.Style) + ' ' +
            std::to_string(font.Charset);
 }
@@ -253,7 +256,7 @@ void GlyphStore::Load() {
     if (!read || read->Rasteriser != FData.Rasteriser) return;
     FData = std::move(*read);
     FStale.assign(FData.Faces.size(), false);
-    for (size_t i = 0; i < FData.Fonts.size(); ++i) FFontOf.emplace(FData.Fonts[i].Spec, int32_t(i));
+    for (size_t i = 0; i < FData.Fonts.size(); ++i) FFontOf.emplace(FData.Fonts[i].Attributes, int32_t(i));
     Reindex();
 }
 
@@ -332,22 +335,24 @@ void GlyphStore::Add(const StoredFace& face, uint32_t id, int32_t phase, const G
     if (FData.Glyphs.size() > kMaxStoredGlyphs || FBytes > kMaxGlyphStoreBytes) Trim();
 }
 
-int32_t GlyphStore::FindFont(std::string_view spec, const std::function<StoredFace(int32_t em)>& keyFor) {
+int32_t GlyphStore::FindFont(std::string_view attributes, const std::function<StoredFace(int32_t em)>& keyFor) {
     if (!Usable()) return -1;
     if (!FLoaded) Load();
-    auto it = FFontOf.find(std::string(spec));
+    auto it = FFontOf.find(std::string(attributes));
     if (it == FFontOf.end()) return -1;
     const StoredFont& font = FData.Fonts[size_t(it->second)];
     return FaceIndex(keyFor(font.Em)) == int32_t(font.Face) ? it->second : -1;
 }
 
-int32_t GlyphStore::AddFont(std::string_view spec, const StoredFace& face, int32_t em, const LineMetrics& metrics) {
-    if (!Usable() || spec.size() > kMaxStoredField) return -1;
+int32_t GlyphStore::AddFont(std::string_view attributes, const StoredFace& face, int32_t em,
+                            const LineMetrics& metrics) {
+    StoredFont font{std::string(attributes), 0, em, metrics};
+    if (!Usable() || attributes.size() > kMaxStoredField || !Fits(font)) return -1;
     const int32_t faceIndex = FaceSlot(face);
-    StoredFont font{std::string(spec), uint16_t(faceIndex), em, metrics};
-    if (faceIndex < 0 || !Fits(font)) return -1;
+    if (faceIndex < 0) return -1;
+    font.Face = uint16_t(faceIndex);
     FAdded = true;
-    if (auto it = FFontOf.find(font.Spec); it != FFontOf.end()) {
+    if (auto it = FFontOf.find(font.Attributes); it != FFontOf.end()) {
         // The attributes match another face now: what was laid out in the old one goes.
         const int32_t index = it->second;
         FData.Fonts[size_t(index)] = std::move(font);
@@ -357,20 +362,20 @@ int32_t GlyphStore::AddFont(std::string_view spec, const StoredFace& face, int32
     }
     if (FData.Fonts.size() >= kMaxStoredFonts) return -1;
     const auto index = int32_t(FData.Fonts.size());
-    FFontOf.emplace(font.Spec, index);
+    FFontOf.emplace(font.Attributes, index);
     FData.Fonts.push_back(std::move(font));
     return index;
 }
 
 const LineLayout* GlyphStore::FindLine(int32_t font, std::string_view text) const {
     if (font < 0) return nullptr;
-    auto it = FLineOf.find(LineKey(font, text));
+    auto it = FLineOf.find(LineKey(size_t(font), text));
     return it == FLineOf.end() ? nullptr : &FData.Lines[it->second].Layout;
 }
 
 void GlyphStore::AddLine(int32_t font, std::string_view text, const LineLayout& layout) {
     if (font < 0 || size_t(font) >= FData.Fonts.size() || !Fits(text, layout)) return;
-    std::string key = LineKey(font, text);
+    std::string key = LineKey(size_t(font), text);
     if (FLineOf.contains(key)) return;
     FLineOf.emplace(std::move(key), FData.Lines.size());
     FData.Lines.push_back({uint16_t(font), std::string(text), layout});

@@ -41,10 +41,10 @@ struct StoredGlyph {
     bool operator==(const StoredGlyph&) const = default;
 };
 
-// A font as the engine loaded it: the attributes asked for (SpecKey), the face they matched and
-// what that face's design made of them.
+// A font as the engine loaded it: the attributes asked for (AttributesKey), the face they
+// matched and what that face's design made of them.
 struct StoredFont {
-    std::string Spec;
+    std::string Attributes;
     uint16_t Face = 0;  // index into the faces
     int32_t Em = 0;
     LineMetrics Metrics;
@@ -84,7 +84,7 @@ inline constexpr size_t kMaxStoredLineBytes = 256 * 1024;
 inline constexpr int64_t kMaxStoredPosition = int64_t(1) << 30;
 
 // The key of a font's attributes in the file.
-std::string SpecKey(const TFontSpec& font);
+std::string AttributesKey(const TFontSpec& font);
 
 std::string SerializeGlyphs(const GlyphStoreData& data);
 // The data of a file's bytes; nothing when any part is malformed, out of range or fails the checksum.
@@ -102,11 +102,11 @@ public:
 
     // The font kept for attributes whose match is face (same key, file unchanged); -1 when none.
     // The key of a face depends on its em, which the font gives: keyFor makes it from the em.
-    int32_t FindFont(std::string_view spec, const std::function<StoredFace(int32_t em)>& keyFor);
+    int32_t FindFont(std::string_view attributes, const std::function<StoredFace(int32_t em)>& keyFor);
     const StoredFont& Font(int32_t index) const { return FData.Fonts[size_t(index)]; }
     // Keeps a font (replacing what was kept for its attributes, and that one's lines); its index,
     // or -1 when it cannot be kept.
-    int32_t AddFont(std::string_view spec, const StoredFace& face, int32_t em, const LineMetrics& metrics);
+    int32_t AddFont(std::string_view attributes, const StoredFace& face, int32_t em, const LineMetrics& metrics);
     // A line of a kept font; nothing when it was not kept.
     const LineLayout* FindLine(int32_t font, std::string_view text) const;
     // Keeps a line of a kept font when it is short and laid out in the font's matched face alone.
@@ -118,9 +118,6 @@ public:
 private:
     static uint64_t KeyOf(size_t face, uint32_t id, int32_t phase) {
         return (uint64_t(face) << 40) ^ (uint64_t(id) << 8) ^ uint64_t(uint8_t(phase));
-    }
-    static std::string LineKey(int32_t font, std::string_view text) {
-        return std::to_string(font) + '\n' + std::string(text);
     }
     bool Usable() const { return !FPath.empty(); }
     void Load();
@@ -145,7 +142,7 @@ private:
     std::vector<bool> FStale;                                // by face index
     std::unordered_map<uint64_t, size_t> FGlyphOf;           // KeyOf -> index into FData.Glyphs
     std::unordered_map<std::string, size_t> FLineOf;         // LineKey -> index into FData.Lines
-    std::unordered_map<std::string, int32_t> FFontOf;        // spec -> index into FData.Fonts
+    std::unordered_map<std::string, int32_t> FFontOf;        // attributes -> index into FData.Fonts
 };
 
 }  // namespace plat::text

@@ -24,9 +24,11 @@ LoadedFont::LoadedFont(Library& lib, const TFontSpec& font) : FImpl(std::make_un
     std::string_view lang = CharsetLanguage(font.Charset);
     if (!lang.empty()) FImpl->Language = hb_language_from_string(lang.data(), static_cast<int>(lang.size()));
     MatchResult match = MatchSpec(lib, font, true);
-    const std::string spec = SpecKey(font);
+    const std::string attributes = AttributesKey(font);
     // Kept from an earlier run with the same match and an unchanged file: nothing is opened now.
-    const int32_t kept = lib.Stored.FindFont(spec, [&match](int32_t em) { return StoredFaceOf(match, em); });
+    StoredFace keptFace;
+    const int32_t kept =
+        lib.Stored.FindFont(attributes, [&](int32_t em) { return keptFace = StoredFaceOf(match, em); });
     if (kept >= 0) {
         const StoredFont& stored = lib.Stored.Font(kept);
         FImpl->Em = FEm = stored.Em;
@@ -34,7 +36,7 @@ LoadedFont::LoadedFont(Library& lib, const TFontSpec& font) : FImpl(std::make_un
         FFile = match.File;
         FImpl->Kept = kept;
         FImpl->Deferred = true;
-        FImpl->DeferredStored = StoredFaceOf(match, stored.Em);
+        FImpl->DeferredStored = std::move(keptFace);
         FImpl->DeferredMatch = std::move(match);
         FImpl->DeferredSerial = lib.NextFaceSerial++;
         return;
@@ -57,7 +59,7 @@ LoadedFont::LoadedFont(Library& lib, const TFontSpec& font) : FImpl(std::make_un
     }
     FFile = match.File;
     if (face) {
-        FImpl->Kept = lib.Stored.AddFont(spec, face->Stored, FEm, FMetrics);
+        FImpl->Kept = lib.Stored.AddFont(attributes, face->Stored, FEm, FMetrics);
         FImpl->Faces.push_back(std::move(face));
     } else if (!sized) {
         size(nullptr);

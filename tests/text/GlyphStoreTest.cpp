@@ -105,7 +105,7 @@ TEST_F(GlyphStoreTest, MalformedOrOutOfBoundsBytesAreRefused) {
     const std::string base = SerializeGlyphs(one);
     const size_t line = base.size() - 8 - (2 + 2 + 1 + 8 + 2 + 28);
     const size_t placed = line + 15;
-    const size_t fontAt = line - 4 - (2 + one.Fonts[0].Spec.size() + 2 + 6 * 4);
+    const size_t fontAt = line - 4 - (2 + one.Fonts[0].Attributes.size() + 2 + 6 * 4);
     const size_t glyph = fontAt - 2 - (17 + 5 * 8);
     struct Case {
         const char* what;
@@ -120,9 +120,9 @@ TEST_F(GlyphStoreTest, MalformedOrOutOfBoundsBytesAreRefused) {
         {"a height past the bound", glyph + 16, char(kMaxStoredGlyphSide + 1)},
         {"a glyph count past the bound", glyph - 1, char(0x7F)},
         {"a face count past the bound", 15 + 2 + one.Rasteriser.size(), char(kMaxStoredFaces + 1)},
-        {"a font's face past the faces", fontAt + 2 + one.Fonts[0].Spec.size(), 2},
-        {"a font's em of 0", fontAt + 4 + one.Fonts[0].Spec.size(), 0},
-        {"a font's height other than ascent and descent", fontAt + 16 + one.Fonts[0].Spec.size(), 15},
+        {"a font's face past the faces", fontAt + 2 + one.Fonts[0].Attributes.size(), 2},
+        {"a font's em of 0", fontAt + 4 + one.Fonts[0].Attributes.size(), 0},
+        {"a font's height other than ascent and descent", fontAt + 16 + one.Fonts[0].Attributes.size(), 15},
         {"a font count past the bound", fontAt - 1, char(0x7F)},
         {"a line's font past the fonts", line, 1},
         {"a line count past the bound", line - 1, char(0x7F)},
@@ -183,10 +183,10 @@ TEST_F(GlyphStoreTest, GlyphsAreFoundAgainOnlyForTheSameRasteriserAndAnUnchanged
 }
 
 TEST_F(GlyphStoreTest, FontsAndLinesAreFoundAgainOnlyForTheSameMatchAndAnUnchangedFont) {
-    const std::string spec = "Tahoma\n-11 0 1";
+    const std::string attributes = "Tahoma\n-11 0 1";
     GlyphStore first = Store();
-    EXPECT_EQ(first.FindFont(spec, [&](int32_t em) { return FaceAt(em); }), -1);
-    const int32_t added = first.AddFont(spec, FaceAt(11), 11, kMetrics);
+    EXPECT_EQ(first.FindFont(attributes, [&](int32_t em) { return FaceAt(em); }), -1);
+    const int32_t added = first.AddFont(attributes, FaceAt(11), 11, kMetrics);
     ASSERT_GE(added, 0);
     first.AddLine(added, "Box", Line(3));
     first.AddLine(added, "Fallback", Line(8, 1));  // a glyph of another face: not kept
@@ -194,7 +194,7 @@ TEST_F(GlyphStoreTest, FontsAndLinesAreFoundAgainOnlyForTheSameMatchAndAnUnchang
     ASSERT_TRUE(first.Save());
 
     GlyphStore next = Store();
-    const int32_t found = next.FindFont(spec, [&](int32_t em) { return FaceAt(em); });
+    const int32_t found = next.FindFont(attributes, [&](int32_t em) { return FaceAt(em); });
     ASSERT_GE(found, 0);
     EXPECT_EQ(next.Font(found).Em, 11);
     EXPECT_EQ(next.Font(found).Metrics, kMetrics);
@@ -205,19 +205,19 @@ TEST_F(GlyphStoreTest, FontsAndLinesAreFoundAgainOnlyForTheSameMatchAndAnUnchang
     EXPECT_EQ(next.FindLine(found, std::string(kMaxStoredLineText + 1, 'x')), nullptr);
     EXPECT_EQ(next.FindLine(-1, "Box"), nullptr);
     EXPECT_EQ(next.FindFont("Tahoma\n-12 0 1", [&](int32_t em) { return FaceAt(em); }), -1) << "other attributes";
-    EXPECT_EQ(next.FindFont(spec, [&](int32_t em) { return FaceAt(em + 1); }), -1) << "a match of another face";
-    EXPECT_EQ(Store("harfbuzz 99\n").FindFont(spec, [&](int32_t em) { return FaceAt(em); }), -1)
+    EXPECT_EQ(next.FindFont(attributes, [&](int32_t em) { return FaceAt(em + 1); }), -1) << "a match of another face";
+    EXPECT_EQ(Store("harfbuzz 99\n").FindFont(attributes, [&](int32_t em) { return FaceAt(em); }), -1)
         << "other text libraries";
 
     // The attributes now match another face: the font is kept anew, without the old face's lines.
-    const int32_t again = next.AddFont(spec, Face("A Sans\n1 11"), 11, kMetrics);
+    const int32_t again = next.AddFont(attributes, Face("A Sans\n1 11"), 11, kMetrics);
     EXPECT_EQ(again, found);
     EXPECT_EQ(next.FindLine(again, "Box"), nullptr);
 
     // The font file changes: the font and its lines go when the store is written.
     std::ofstream(font, std::ios::app) << " changed";
     GlyphStore changed = Store();
-    EXPECT_EQ(changed.FindFont(spec, [&](int32_t em) { return FaceAt(em); }), -1);
+    EXPECT_EQ(changed.FindFont(attributes, [&](int32_t em) { return FaceAt(em); }), -1);
     changed.Add(Face(), 40, 0, Image(3, 3, 4));
     ASSERT_TRUE(changed.Save());
     const std::optional<GlyphStoreData> kept = Written();
