@@ -97,9 +97,10 @@ bool Fits(std::string_view text, const LineLayout& layout) {
 
 bool Fits(const StoredFont& f) {
     const LineMetrics& m = f.Metrics;
+    // The sum is taken wide: ascent and descent read from a hostile file may each be near the limit.
     return f.Em >= 1 && f.Em <= kMaxStoredEm && m.Height >= 1 && m.Height <= kMaxStoredEm && m.Ascent >= 0 &&
-           m.Descent >= 0 && m.Ascent + m.Descent == m.Height && m.UnderlineRow >= 0 && m.UnderlineRow < m.Height &&
-           m.StrikeRow >= 0 && m.StrikeRow < m.Height;
+           m.Descent >= 0 && int64_t(m.Ascent) + m.Descent == m.Height && m.UnderlineRow >= 0 &&
+           m.UnderlineRow < m.Height && m.StrikeRow >= 0 && m.StrikeRow < m.Height;
 }
 
 // Drops the oldest items until no more than half of each bound is held.

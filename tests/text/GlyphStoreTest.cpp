@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -148,6 +149,9 @@ TEST_F(GlyphStoreTest, MalformedOrOutOfBoundsBytesAreRefused) {
     twice = one;
     twice.Fonts.push_back(twice.Fonts[0]);
     EXPECT_FALSE(ParseGlyphs(SerializeGlyphs(twice))) << "the same font twice";
+    GlyphStoreData overflowing = one;
+    overflowing.Fonts[0].Metrics = {INT32_MAX - 1, INT32_MAX - 1, 14, 12, 6};
+    EXPECT_FALSE(ParseGlyphs(SerializeGlyphs(overflowing))) << "an ascent and descent whose sum overflows";
 }
 
 TEST_F(GlyphStoreTest, GlyphsAreFoundAgainOnlyForTheSameRasteriserAndAnUnchangedFont) {
