@@ -14,7 +14,8 @@ set(ORBEL_SUMMARY "Self-painted check box and radio button control with its smal
 # ---- headers
 # The public headers: the control's, the platform layer's and the host session's (what another
 # toolkit's glue uses). Not installed: the X11 and Wayland backends' (Xlib stays inside the
-# library, libwayland inside the Wayland module), the modules' interfaces, and the layers below
+# library, libwayland inside the Wayland module, the text libraries inside the text module), the
+# modules' interfaces, and the layers below
 # the public API (window system, backends, text engine, font and glyph caches, PNG writer, the holder of
 # the program-wide objects, the checked opening of files, UTF-8, finding modules), which no
 # public header includes.
@@ -25,16 +26,15 @@ set(ORBEL_INTERNAL_HEADERS
   platform/backend/KeySymbols.h
   platform/backend/headless/HeadlessBackend.h platform/backend/host/HostBackend.h platform/core/Files.h platform/core/ProgramObjects.h
   platform/core/Utf8.h platform/core/Modules.h
-  platform/graphics/FontFace.h platform/graphics/FontLibrary.h platform/graphics/FontMatchCache.h
-  platform/graphics/FontMatching.h platform/graphics/GlyphCache.h platform/graphics/LoadedFontImpl.h
-  platform/graphics/CacheFiles.h platform/graphics/GlyphStore.h
-  platform/graphics/Png.h platform/graphics/TextEngine.h platform/graphics/TextRuns.h
+  platform/graphics/FontMatchCache.h platform/graphics/FontMatching.h platform/graphics/GlyphCache.h
+  platform/graphics/CacheFiles.h platform/graphics/GlyphStore.h platform/graphics/TextLibrary.h
+  platform/graphics/TextModule.h platform/graphics/Png.h platform/graphics/TextEngine.h
   platform/graphics/VisualOrder.h
   platform/accessibility/BridgeApi.h platform/ui/AccessibilityHost.h platform/ui/AccessibilityWatch.h
   platform/ui/DBusWire.h platform/ui/PointerTracking.h platform/ui/WindowSystem.h)
 file(GLOB_RECURSE ORBEL_PUBLIC_HEADERS CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
   ${PROJECT_SOURCE_DIR}/Orbel/*.h ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/hosts/common/*.h)
-list(FILTER ORBEL_PUBLIC_HEADERS EXCLUDE REGEX "^platform/(backend/x11|backend/wayland|a11y)/")
+list(FILTER ORBEL_PUBLIC_HEADERS EXCLUDE REGEX "^platform/(backend/x11|backend/wayland|a11y|graphics/shaping)/")
 list(REMOVE_ITEM ORBEL_PUBLIC_HEADERS ${ORBEL_INTERNAL_HEADERS})
 
 if(NOT ORBEL_INSTALL)

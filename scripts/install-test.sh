@@ -74,6 +74,11 @@ if [ -e "$libdir/orbel/orbel-wayland.so" ]; then
   [ "$(nm -D --defined-only "$libdir/orbel/orbel-wayland.so" | awk '{ print $3 }')" = orbel_create_wayland_backend ] \
     || fail "the Wayland module exports more than its entry point"
 fi
+# The text libraries are the text module's: the library maps them only when that module is loaded.
+[ -e "$libdir/orbel/orbel-text.so" ] || fail "the text module is not installed"
+! readelf -d "$lib" | grep -Eq 'NEEDED.*(fontconfig|freetype|harfbuzz|fribidi)' || fail "the library links the text libraries"
+[ "$(nm -D --defined-only "$libdir/orbel/orbel-text.so" | awk '{ print $3 }')" = orbel_create_text_shaper ] \
+  || fail "the text module exports more than its entry point"
 echo "   $soname exports $(wc -l <<<"$exports") symbols"
 
 step "every installed header compiles on its own"
@@ -89,8 +94,13 @@ done
       | g++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I"$2" $toolkit -x c++ - \
       || { echo "install test: $1 does not compile on its own" >&2; exit 255; }' _ {} "$prefix/include/orbel"
 
+shapes_text() {  # file of a run's error output: the run found the text module beside the library
+  ! grep -q "module cannot be loaded" "$1" || fail "a program found no text module: $(cat "$1")"
+}
+
 run_examples() {  # folder with settings-dialog and form-from-file
-  ORBEL_HEADLESS=1 "$1/settings-dialog"
+  ORBEL_HEADLESS=1 "$1/settings-dialog" 2>"$work/err"
+  shapes_text "$work/err"
   ORBEL_HEADLESS=1 "$1/form-from-file" "$src/examples/settings.dfm" | grep -q 'read SettingsForm' \
     || fail "$1/form-from-file did not read its form"
   if ORBEL_HEADLESS=1 "$1/form-from-file" "$src/examples/CMakeLists.txt" 2>"$work/err"; then
@@ -177,7 +187,8 @@ targets=$(cmake --build "$work/sub/build" --target help)
 ! grep -Eq '_tests|orbel_bench|fuzz_' <<<"$targets" || fail "a subproject build has tests, benchmarks or fuzzers"
 ! grep -q 'CMAKE_BUILD_TYPE:STRING=RelWithDebInfo' "$work/sub/build/CMakeCache.txt" || fail "the subproject set the build type"
 cmake --build "$work/sub/build" --target app >/dev/null
-ORBEL_HEADLESS=1 "$work/sub/build/app"
+ORBEL_HEADLESS=1 "$work/sub/build/app" 2>"$work/err"
+shapes_text "$work/err"
 
 if [ "${ORBEL_SKIP_PACKAGES:-}" = 1 ]; then
   echo "install test passed in ${SECONDS}s (packages left out)"
@@ -221,7 +232,7 @@ refuse() {  # package, then a pattern no file of it may match
 }
 deb=${debs[0]}
 expect "$deb" "^/usr/lib/$multiarch/liborbel\.so\.[0-9.]+$" "^/usr/lib/$multiarch/orbel/orbel-atspi\.so$" \
-  "^/usr/lib/$multiarch/orbel/orbel-wayland\.so$" \
+  "^/usr/lib/$multiarch/orbel/orbel-wayland\.so$" "^/usr/lib/$multiarch/orbel/orbel-text\.so$" \
   "/usr/share/doc/$runtime_pkg/copyright$" "/usr/share/doc/$runtime_pkg/changelog\.gz$"
 refuse "$deb" '/usr/include|/liborbel\.so$|/usr/bin|\.a$'
 deb=${debs[1]}
@@ -269,7 +280,9 @@ cmake --build "$work/root-cmake" >/dev/null
 run_examples "$work/root-cmake"
 ORBEL_HEADLESS=1 "$root/usr/bin/orbel-demo" || fail "the packaged orbel-demo failed headless"
 ORBEL_HEADLESS=1 "$root/usr/bin/orbel-view" "$src/examples/settings.dfm" || fail "the packaged orbel-view failed headless"
-"$root/usr/bin/orbel-snapshot" --out "$work/demo.png" && [ -s "$work/demo.png" ] || fail "the packaged orbel-snapshot wrote no picture"
+"$root/usr/bin/orbel-snapshot" --out "$work/demo.png" 2>"$work/err" && [ -s "$work/demo.png" ] \
+  || fail "the packaged orbel-snapshot wrote no picture"
+shapes_text "$work/err"
 
 if [ "$(id -u)" = 0 ] && [ -n "${CI:-}" ] && ! dpkg-query -W "$runtime_pkg" >/dev/null 2>&1; then
   step "the packages installed with apt-get, used from /usr, removed"

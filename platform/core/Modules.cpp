@@ -34,7 +34,11 @@ std::string FindModule(std::string_view fileName) {
     for (const std::filesystem::path& candidate :
          {dir / "orbel" / name, dir / name, dir / ORBEL_MODULE_RELDIR / name, dir / ".." / "lib" / "orbel" / name,
           dir / ".." / ".." / "lib" / "orbel" / name})
-        if (FileExists(candidate)) return candidate.string();
+        if (FileExists(candidate)) {
+            // Named without "..": the path a module is known by (its text libraries' record) is a plain one.
+            const std::filesystem::path found = std::filesystem::canonical(candidate, error);
+            return error ? std::string() : found.string();
+        }
     return {};
 }
 

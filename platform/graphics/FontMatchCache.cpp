@@ -2,8 +2,8 @@
 //
 // The text, one record a line, fields separated by single spaces, each field percent-encoded
 // (every byte outside '!'..'~', and '%', as %XX):
-//   orbel-font-matches 1
-//   fontconfig VERSION
+//   orbel-font-matches 2
+//   libraries =RECORD                           (the text libraries' record, see TextLibrary.h)
 //   env NAME VALUE                              (VALUE "-" when unset, else "=" and the value)
 //   stamp ROLE PATH missing                     (ROLE: config, font-dir or font)
 //   stamp ROLE PATH INODE SIZE MODIFIED_NS CHANGED_NS
@@ -14,7 +14,6 @@
 #include "platform/graphics/CacheFiles.h"
 
 #include <fcntl.h>
-#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,7 +47,7 @@ FileStamp FileStamp::Of(Role kind, const std::string& path) {
 
 namespace {
 
-constexpr std::string_view kMagic = "orbel-font-matches 1";
+constexpr std::string_view kMagic = "orbel-font-matches 2";
 
 constexpr std::pair<FileStamp::Role, std::string_view> kRoles[] = {
     {FileStamp::Role::Config, "config"}, {FileStamp::Role::FontDir, "font-dir"}, {FileStamp::Role::Font, "font"}};
@@ -201,7 +200,9 @@ bool PlainAbsolute(std::string_view path) {
 
 std::string SerializeFontMatches(const FontMatchData& data) {
     std::string out(kMagic);
-    out += "\nfontconfig " + Number(data.FontconfigVersion) + "\n";
+    out += "\nlibraries";
+    Field(out, "=" + data.Libraries);
+    out += '\n';
     for (const auto& [name, value] : data.Environment) {
         out += "env";
         Field(out, name);
@@ -259,10 +260,10 @@ std::optional<FontMatchData> ParseFontMatches(std::string_view text) {
         }
         const std::vector<std::string_view> f = Split(line);
         if (lineNo == 1) {
-            if (f.size() != 2 || f[0] != "fontconfig") return std::nullopt;
-            const auto version = ParseNumber<uint32_t>(f[1], 0, UINT32_MAX);
-            if (!version) return std::nullopt;
-            data.FontconfigVersion = *version;
+            if (f.size() != 2 || f[0] != "libraries") return std::nullopt;
+            std::optional<std::string> libraries = Decode(f[1]);
+            if (!libraries || libraries->front() != '=') return std::nullopt;
+            data.Libraries = libraries->substr(1);
             sawVersion = true;
         } else if (f[0] == "env") {
             if (f.size() != 3 || data.Environment.size() >= std::size(kEnvironment)) return std::nullopt;
@@ -332,15 +333,24 @@ bool WriteFontMatchFile(const std::string& path, const FontMatchData& data) {
 
 // ---- the cache ---------------------------------------------------------------------------------
 
-FontMatchCache::FontMatchCache(std::string path, uint32_t fontconfigVersion) : FPath(std::move(path)) {
-    FData.FontconfigVersion = fontconfigVersion;
+FontMatchCache::FontMatchCache(std::string path, const std::function<bool(std::string_view)>& librariesHold)
+    : FPath(std::move(path)) {
     FData.Environment = FontconfigEnvironment();
     std::optional<FontMatchData> read = ReadFontMatchFile(FPath);
-    if (!read || read->FontconfigVersion != fontconfigVersion || read->Environment != FData.Environment) return;
+    if (!read || !librariesHold(read->Libraries) || read->Environment != FData.Environment) return;
     if (!std::all_of(read->Stamps.begin(), read->Stamps.end(), [](const FileStamp& s) { return s.Current(); }))
         return;
     FData = std::move(*read);
     FLoaded = true;
+}
+
+void FontMatchCache::Confirm(const std::string& libraries) {
+    if (FData.Libraries == libraries) return;
+    // Made by other libraries than the ones now loaded: not one match is used again.
+    FData.Libraries = libraries;
+    FData.Stamps.clear();
+    FData.Matches.clear();
+    FLoaded = false;
 }
 
 const CachedMatch* FontMatchCache::Find(std::string_view key) const {
@@ -350,7 +360,7 @@ const CachedMatch* FontMatchCache::Find(std::string_view key) const {
 }
 
 void FontMatchCache::Add(std::string key, CachedMatch match, const std::vector<FileStamp>& dependencies) {
-    if (key.empty() || key.size() > kMaxFontCacheField || !PlainAbsolute(match.File)) return;
+    if (key.empty() || key.size() > kMaxFontCacheField || !PlainAbsolute(match.File) || FData.Libraries.empty()) return;
     // A fresh match of a known query replaces the remembered one.
     std::erase_if(FData.Matches, [&](const auto& m) { return m.first == key; });
     // Stamps of the configuration and the folders replace the old ones: they describe the

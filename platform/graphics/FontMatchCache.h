@@ -4,13 +4,14 @@
 // more than everything else the first frame does.
 //
 // The file lives in $XDG_CACHE_HOME/orbel (else ~/.cache/orbel). It records, besides the
-// matches, what they depend on: the fontconfig version, the environment variables that steer
+// matches, what they depend on: the text libraries (TextLibrary.h), the environment variables that steer
 // fontconfig, and a stamp (inode, size, change times) of every configuration file and folder,
 // every font folder and every matched font file. A stamp that no longer holds throws the whole
 // cache away. The file is written whole to a temporary file and renamed into place; when read
 // back it is treated as hostile: owner, type, size, every field, every count and a checksum are
 // checked, and anything wrong means there is no cache.
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,7 +50,7 @@ struct FileStamp {
 };
 
 struct FontMatchData {
-    uint32_t FontconfigVersion = 0;
+    std::string Libraries;  // the text libraries' record; empty while it is not known
     std::vector<std::pair<std::string, std::string>> Environment;  // name, value ("" when unset)
     std::vector<FileStamp> Stamps;
     std::vector<std::pair<std::string, CachedMatch>> Matches;  // key, match
@@ -85,13 +86,17 @@ bool WriteFontMatchFile(const std::string& path, const FontMatchData& data);
 // written again when a match was added.
 class FontMatchCache {
 public:
-    // Reads the cache at path (empty: no cache) and keeps its matches only when the fontconfig
-    // version, the environment and every stamp still hold.
-    FontMatchCache(std::string path, uint32_t fontconfigVersion);
+    // Reads the cache at path (empty: no cache) and keeps its matches only when its record of the
+    // text libraries, the environment and every stamp still hold.
+    FontMatchCache(std::string path, const std::function<bool(std::string_view)>& librariesHold);
+
+    // The text libraries are loaded and this is their record: matches made with others go.
+    // Nothing is added before this.
+    void Confirm(const std::string& libraries);
 
     const CachedMatch* Find(std::string_view key) const;
     // Adds a match made by fontconfig and writes the cache. dependencies are the stamps of the
-    // configuration and font folders the match came from (see Library::Dependencies).
+    // configuration and font folders the match came from (see Shaper::Dependencies).
     void Add(std::string key, CachedMatch match, const std::vector<FileStamp>& dependencies);
     bool Loaded() const { return FLoaded; }
 

@@ -1,4 +1,4 @@
-// Sections: substitutes and languages; fontconfig matching.
+// Sections: substitutes and languages; matching; sizing.
 #include "platform/graphics/FontMatching.h"
 
 #include <strings.h>
@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextEngine.h"
+#include "platform/graphics/TextLibrary.h"
 
 namespace orbel {
 
@@ -67,7 +67,7 @@ std::string_view CharsetLanguage(uint8_t charset) {
     }
 }
 
-// ---- fontconfig matching ---------------------------------------------------------------------
+// ---- matching ----------------------------------------------------------------------------------
 
 namespace {
 
@@ -86,10 +86,8 @@ std::string MatchKey(std::span<const std::string_view> families, const TFontSpec
     return key;
 }
 
-MatchResult FromCached(const CachedMatch& c) {
-    MatchResult out{c.File, c.Index, c.Embolden, std::nullopt, true};
-    if (c.Matrix) out.Matrix = FT_Matrix{(*c.Matrix)[0], (*c.Matrix)[1], (*c.Matrix)[2], (*c.Matrix)[3]};
-    return out;
+MatchResult FromCached(const CachedMatch& c, bool fromCache) {
+    return MatchResult{c.File, c.Index, c.Embolden, c.Matrix, fromCache};
 }
 
 }  // namespace
@@ -101,79 +99,55 @@ std::vector<std::string_view> FamiliesOf(const TFontSpec& font) {
     return families;
 }
 
-PatternPtr PatternFor(FcConfig* cfg, std::span<const std::string_view> families, const TFontSpec& font) {
-    PatternPtr pat(FcPatternCreate());
-    for (std::string_view family : families) {
-        std::string f(family);
-        FcPatternAddString(pat.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(f.c_str()));
-    }
-    FcPatternAddInteger(pat.get(), FC_WEIGHT, (font.Style & fsBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pat.get(), FC_SLANT, (font.Style & fsItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    // Only outlines are rendered; a bitmap face of the same family must not win.
-    FcPatternAddBool(pat.get(), FC_SCALABLE, FcTrue);
-    std::string lang(CharsetLanguage(font.Charset));
-    if (!lang.empty()) FcPatternAddString(pat.get(), FC_LANG, reinterpret_cast<const FcChar8*>(lang.c_str()));
-    FcConfigSubstitute(cfg, pat.get(), FcMatchPattern);
-    FcDefaultSubstitute(pat.get());
-    return pat;
-}
-
-MatchResult ResultOf(FcPattern* match) {
-    MatchResult out;
-    FcChar8* file = nullptr;
-    if (!match || FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch) return out;
-    out.File = reinterpret_cast<const char*>(file);
-    FcPatternGetInteger(match, FC_INDEX, 0, &out.Index);
-    FcBool embolden = FcFalse;
-    if (FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch) out.Embolden = embolden;
-    FcMatrix* m = nullptr;
-    if (FcPatternGetMatrix(match, FC_MATRIX, 0, &m) == FcResultMatch && m) {
-        auto fixed = [](double v) { return static_cast<FT_Fixed>(std::lround(v * 65536.0)); };
-        out.Matrix = FT_Matrix{fixed(m->xx), fixed(m->xy), fixed(m->yx), fixed(m->yy)};
-    }
-    return out;
-}
-
 MatchResult MatchSpec(Library& lib, const TFontSpec& font, bool useCache) {
-    MatchResult out;
     // One match for the name and its substitutes in order: the named family wins when it is
     // installed, else the first substitute that is. (A match costs more than anything else here.)
     const std::vector<std::string_view> families = FamiliesOf(font);
     std::string key = MatchKey(families, font);
     if (useCache)
-        if (const CachedMatch* hit = lib.Matches.Find(key)) return FromCached(*hit);
-
-    FcConfig* cfg = lib.Fontconfig();
-    if (!cfg) return out;
-    PatternPtr pattern = PatternFor(cfg, families, font);
-    FcResult result = FcResultNoMatch;
-    PatternPtr match(FcFontMatch(cfg, pattern.get(), &result));
-    if (!match) return out;
-
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return out;
-    CachedMatch found;
-    found.File = reinterpret_cast<const char*>(file);
-    FcPatternGetInteger(match.get(), FC_INDEX, 0, &found.Index);
-    FcBool embolden = FcFalse;
-    if (FcPatternGetBool(match.get(), FC_EMBOLDEN, 0, &embolden) == FcResultMatch) found.Embolden = embolden;
-    bool keep = true;
-    FcMatrix* m = nullptr;
-    if (FcPatternGetMatrix(match.get(), FC_MATRIX, 0, &m) == FcResultMatch && m) {
-        // In FreeType's 16.16 fixed point; the cache keeps only the small factors a synthetic
-        // slant or condensing uses.
-        std::array<int32_t, 4> fixed{};
-        const double values[] = {m->xx, m->xy, m->yx, m->yy};
-        for (size_t i = 0; i < 4; ++i) {
-            keep = keep && std::abs(values[i]) <= 16.0;
-            fixed[i] = static_cast<int32_t>(std::lround(std::clamp(values[i], -32767.0, 32767.0) * 65536.0));
-        }
-        found.Matrix = fixed;
-    }
-    out = FromCached(found);
-    out.FromCache = false;
-    if (keep) lib.Matches.Add(std::move(key), std::move(found), lib.Dependencies());
+        if (const CachedMatch* hit = lib.Matches.Find(key)) return FromCached(*hit, true);
+    Shaper* shaper = lib.Shaping();
+    if (!shaper) return {};
+    bool keep = false;
+    std::optional<CachedMatch> found = shaper->Match(families, font, &keep);
+    if (!found) return {};
+    MatchResult out = FromCached(*found, false);
+    if (keep) lib.Matches.Add(std::move(key), std::move(*found), shaper->Dependencies());
     return out;
+}
+
+StoredFace StoredFaceOf(const MatchResult& match, int32_t em) {
+    StoredFace stored;
+    stored.Stamp = FileStamp::Of(FileStamp::Role::Font, match.File);
+    stored.Key = match.File + '\n' + std::to_string(match.Index) + ' ' + std::to_string(em) +
+                 (match.Embolden ? " bold" : "");
+    if (match.Matrix)
+        for (int32_t v : *match.Matrix) stored.Key += ' ' + std::to_string(v);
+    return stored;
+}
+
+// ---- sizing ------------------------------------------------------------------------------------
+
+int32_t EmFor(int32_t height, const DesignMetrics& d) {
+    double em = kDefaultEm;
+    if (height < 0) em = -static_cast<double>(height);
+    if (height > 0) em = height / (d.Ascent + d.Descent);
+    return std::clamp(static_cast<int32_t>(std::lround(std::min(em, 1e6))), kMinEm, kMaxEm);
+}
+
+LineMetrics LineMetricsFor(int32_t height, int32_t em, const DesignMetrics& d) {
+    LineMetrics m;
+    const double cell = height > 0 ? height : em * (d.Ascent + d.Descent);
+    m.Ascent = static_cast<int32_t>(std::lround(cell * d.Ascent / (d.Ascent + d.Descent)));
+    m.Height = std::max<int32_t>(1, static_cast<int32_t>(std::lround(cell)));
+    m.Ascent = std::clamp(m.Ascent, 0, m.Height);
+    m.Descent = m.Height - m.Ascent;
+    // The underline keeps at least one clear row under the baseline when the cell has room.
+    const int32_t below = std::max<int32_t>(1, static_cast<int32_t>(std::lround(-d.UnderlineCentre * em)));
+    m.UnderlineRow = std::min(m.Ascent + below, m.Height - 1);
+    const int32_t above = std::max<int32_t>(1, static_cast<int32_t>(std::ceil(d.StrikeCentre * em)));
+    m.StrikeRow = std::max(0, m.Ascent - above);
+    return m;
 }
 
 }  // namespace plat::text

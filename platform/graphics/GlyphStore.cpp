@@ -254,11 +254,19 @@ void GlyphStore::Load() {
     FLoaded = true;
     std::optional<std::string> bytes = ReadCacheFile(FPath, kMaxGlyphStoreBytes);
     std::optional<GlyphStoreData> read = bytes ? ParseGlyphs(*bytes) : std::nullopt;
-    if (!read || read->Rasteriser != FData.Rasteriser) return;
+    if (!read || !FLibrariesHold || !FLibrariesHold(read->Rasteriser)) return;
     FData = std::move(*read);
     FStale.assign(FData.Faces.size(), false);
     for (size_t i = 0; i < FData.Fonts.size(); ++i) FFontOf.emplace(FData.Fonts[i].Attributes, int32_t(i));
     Reindex();
+}
+
+void GlyphStore::Confirm(const std::string& libraries) {
+    if (!Usable()) return;
+    if (!FLoaded) Load();
+    if (FData.Rasteriser == libraries) return;
+    if (FData.Faces.empty()) FData.Rasteriser = libraries;
+    else FPath.clear();
 }
 
 void GlyphStore::Reindex() {
@@ -369,13 +377,13 @@ int32_t GlyphStore::AddFont(std::string_view attributes, const StoredFace& face,
 }
 
 const LineLayout* GlyphStore::FindLine(int32_t font, std::string_view text) const {
-    if (font < 0) return nullptr;
+    if (font < 0 || !Usable()) return nullptr;
     auto it = FLineOf.find(LineKey(size_t(font), text));
     return it == FLineOf.end() ? nullptr : &FData.Lines[it->second].Layout;
 }
 
 void GlyphStore::AddLine(int32_t font, std::string_view text, const LineLayout& layout) {
-    if (font < 0 || size_t(font) >= FData.Fonts.size() || !Fits(text, layout)) return;
+    if (!Usable() || font < 0 || size_t(font) >= FData.Fonts.size() || !Fits(text, layout)) return;
     std::string key = LineKey(size_t(font), text);
     if (FLineOf.contains(key)) return;
     FLineOf.emplace(std::move(key), FData.Lines.size());
@@ -388,6 +396,7 @@ void GlyphStore::AddLine(int32_t font, std::string_view text, const LineLayout& 
 bool GlyphStore::Save() {
     if (!FAdded) return true;
     FAdded = false;
+    if (!Usable() || FData.Rasteriser.empty()) return false;
     // Stale faces go with their glyphs, fonts and lines; past the bounds, the oldest glyphs and
     // lines go first.
     GlyphStoreData out;

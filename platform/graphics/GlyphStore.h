@@ -60,7 +60,7 @@ struct StoredLine {
 };
 
 struct GlyphStoreData {
-    std::string Rasteriser;  // the text libraries' versions and properties
+    std::string Rasteriser;  // the text libraries' record; empty while it is not known
     std::vector<StoredFace> Faces;
     std::vector<StoredGlyph> Glyphs;  // oldest first
     std::vector<StoredFont> Fonts;
@@ -95,7 +95,14 @@ std::optional<GlyphStoreData> ParseGlyphs(std::string_view bytes);
 class GlyphStore {
 public:
     GlyphStore() = default;  // no file
-    GlyphStore(std::string path, std::string rasteriser) : FPath(std::move(path)) { FData.Rasteriser = std::move(rasteriser); }
+    // The file at path, used when its record of the text libraries holds (TextLibrary.h).
+    GlyphStore(std::string path, std::function<bool(std::string_view)> librariesHold)
+        : FPath(std::move(path)), FLibrariesHold(std::move(librariesHold)) {}
+
+    // The text libraries are loaded and this is their record. What the file holds was made with
+    // them, or there is nothing yet; otherwise (they changed while the program started) the store
+    // is not used again in this run. Nothing is added before this.
+    void Confirm(const std::string& libraries);
 
     const GlyphImage* Find(const StoredFace& face, uint32_t id, int32_t phase);
     void Add(const StoredFace& face, uint32_t id, int32_t phase, const GlyphImage& image);
@@ -133,6 +140,7 @@ private:
     int32_t FaceSlot(const StoredFace& face);
 
     std::string FPath;
+    std::function<bool(std::string_view)> FLibrariesHold;
     GlyphStoreData FData;
     bool FLoaded = false;
     bool FAdded = false;

@@ -1,14 +1,27 @@
-// A font loaded for drawing: its matched face at its pixel size, the metrics of its lines, and
-// the caches of laid-out lines. The parts of its inside live beside it (LoadedFontImpl.h).
+// A font loaded for drawing: its em and metrics, its laid-out lines and its glyphs. What earlier
+// runs kept (GlyphStore) answers first; the shaping module opens the font's faces only when
+// something is asked for that was not kept.
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <unordered_map>
 
 #include "platform/graphics/FontMatching.h"
-#include "platform/graphics/LoadedFontImpl.h"
+#include "platform/graphics/TextEngine.h"
+#include "platform/graphics/TextLibrary.h"
 
 namespace orbel {
 
 namespace plat::text {
+
+namespace {
+
+// Laid-out lines kept per font before the cache starts over; a user interface draws a few
+// dozen. The glyph bound keeps long lines from filling it.
+constexpr size_t kMaxLayouts = 512;
+constexpr size_t kMaxLayoutGlyphs = 1u << 16;
+
+}  // namespace
 
 int32_t PixelWidth(int64_t advance) {
     constexpr int64_t kMax = INT32_MAX / 4;
@@ -17,12 +30,44 @@ int32_t PixelWidth(int64_t advance) {
 
 int32_t LineLayout::Width() const { return PixelWidth(Advance); }
 
+struct LoadedFont::Impl {
+    Library* Lib = nullptr;
+    TFontSpec Wanted;
+    int32_t Em = 0;
+    MatchResult Match;    // the matched face
+    StoredFace Stored;    // how the glyph store knows it
+    uint64_t Serial = 0;  // its serial in the glyph cache
+    int32_t Kept = -1;    // the font's index in the glyph store; -1: not kept
+
+    // The faces as the shaping module opened them; null until something not kept is asked
+    // for, or when the matched face does not open.
+    std::unique_ptr<ShapedFont> Shaped;
+    bool OpenTried = false;
+
+    struct StringHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, LineLayout, StringHash, std::equal_to<>> Layouts;
+    size_t LayoutGlyphs = 0;  // glyphs held by Layouts
+    LineLayout Window;        // the last part laid out of a long line
+
+    // The faces, opened on first need; null when they do not open.
+    ShapedFont* Open() {
+        if (!OpenTried) {
+            OpenTried = true;
+            if (Shaper* shaper = Lib->Shaping()) Shaped = shaper->Open(Wanted, Match, Em, Serial).Font;
+            if (!Shaped) Lib->ReportNoFont();
+        }
+        return Shaped.get();
+    }
+};
+
 LoadedFont::LoadedFont(Library& lib, const TFontSpec& font) : FImpl(std::make_unique<Impl>()), FStyle(font.Style) {
-    FImpl->Lib = &lib;
-    FImpl->Wanted = font;
-    FImpl->AsciiAdvance.fill(-1);
-    std::string_view lang = CharsetLanguage(font.Charset);
-    if (!lang.empty()) FImpl->Language = hb_language_from_string(lang.data(), static_cast<int>(lang.size()));
+    Impl& d = *FImpl;
+    d.Lib = &lib;
+    d.Wanted = font;
+    d.Serial = lib.NextFaceSerial++;
     MatchResult match = MatchSpec(lib, font, true);
     const std::string attributes = AttributesKey(font);
     // Kept from an earlier run with the same match and an unchanged file: nothing is opened now.
@@ -31,84 +76,73 @@ LoadedFont::LoadedFont(Library& lib, const TFontSpec& font) : FImpl(std::make_un
         lib.Stored.FindFont(attributes, [&](int32_t em) { return keptFace = StoredFaceOf(match, em); });
     if (kept >= 0) {
         const StoredFont& stored = lib.Stored.Font(kept);
-        FImpl->Em = FEm = stored.Em;
+        d.Em = FEm = stored.Em;
         FMetrics = stored.Metrics;
         FFile = match.File;
-        FImpl->Kept = kept;
-        FImpl->Deferred = true;
-        FImpl->DeferredStored = std::move(keptFace);
-        FImpl->DeferredMatch = std::move(match);
-        FImpl->DeferredSerial = lib.NextFaceSerial++;
+        d.Kept = kept;
+        d.Stored = std::move(keptFace);
+        d.Match = std::move(match);
         return;
     }
     // The size and the line's metrics follow the matched face's design; without a face they
     // are estimated.
-    bool sized = false;
-    auto size = [&](FT_Face face) {
-        sized = true;
-        const DesignMetrics design = DesignMetricsOf(face);
-        FImpl->Em = FEm = EmFor(font.Height, design);
-        FMetrics = LineMetricsFor(font.Height, FEm, design);
-        return FEm;
-    };
-    std::unique_ptr<Face> face = OpenFace(lib, match, size);
+    d.OpenTried = true;
+    Shaper* shaper = lib.Shaping();
+    OpenedFont opened;
+    if (shaper) opened = shaper->Open(font, match, 0, d.Serial);
     // A remembered face that no longer opens is matched afresh.
-    if (!face && match.FromCache) {
+    if (shaper && !opened.Font && match.FromCache) {
         match = MatchSpec(lib, font, false);
-        face = OpenFace(lib, match, size);
+        opened = shaper->Open(font, match, 0, d.Serial);
     }
+    if (!opened.Sized) {
+        const DesignMetrics estimated;
+        opened.Em = EmFor(font.Height, estimated);
+        opened.Metrics = LineMetricsFor(font.Height, opened.Em, estimated);
+    }
+    d.Em = FEm = opened.Em;
+    FMetrics = opened.Metrics;
     FFile = match.File;
-    if (face) {
-        FImpl->Kept = lib.Stored.AddFont(attributes, face->Stored, FEm, FMetrics);
-        FImpl->Faces.push_back(std::move(face));
-    } else if (!sized) {
-        size(nullptr);
+    d.Match = std::move(match);
+    if (!opened.Font) {
+        lib.ReportNoFont();
+        return;
     }
-    if (FImpl->Faces.empty()) lib.ReportNoFont();
-}
-
-bool LoadedFont::Impl::OpenDeferred() {
-    if (!Deferred) return true;
-    Deferred = false;
-    std::unique_ptr<Face> face = OpenFace(*Lib, DeferredMatch, [this](FT_Face) { return Em; });
-    if (!face) {
-        Lib->ReportNoFont();
-        return false;
-    }
-    face->Serial = DeferredSerial;
-    Faces.insert(Faces.begin(), std::move(face));
-    return true;
+    d.Stored = opened.Font->FaceAt(0).Stored;
+    d.Kept = lib.Stored.AddFont(attributes, d.Stored, FEm, FMetrics);
+    d.Shaped = std::move(opened.Font);
 }
 
 LoadedFont::~LoadedFont() = default;
 
 const std::string& LoadedFont::FaceFile(uint16_t face) const {
     static const std::string kNone;
-    if (face == 0 && FImpl->Deferred) return FFile;
-    return face < FImpl->Faces.size() ? FImpl->Faces[face]->File : kNone;
+    if (FImpl->Shaped) return face < FImpl->Shaped->FaceCount() ? FImpl->Shaped->FaceAt(face).File : kNone;
+    return face == 0 && !FImpl->OpenTried ? FFile : kNone;
 }
 
 int64_t LoadedFont::Measure(std::string_view text) {
     if (text.size() <= kMaxExactLineBytes) return Layout(text).Advance;
-    FImpl->OpenDeferred();
-    return FImpl->MeasureLong(text);
+    ShapedFont* shaped = FImpl->Open();
+    return shaped ? shaped->MeasureLong(text) : 0;
 }
 
 const LineLayout& LoadedFont::Layout(std::string_view text, int64_t visibleFrom, int64_t visibleTo) {
     Impl& d = *FImpl;
     if (text.size() > kMaxExactLineBytes) {
-        d.OpenDeferred();
-        d.LayOutWindow(text, visibleFrom, visibleTo);
+        ShapedFont* shaped = d.Open();
+        d.Window = shaped ? shaped->LayOutWindow(text, visibleFrom, visibleTo) : LineLayout{};
         return d.Window;
     }
     auto it = d.Layouts.find(text);
     if (it != d.Layouts.end()) return it->second;
     LineLayout layout;
-    if (const LineLayout* kept = d.Lib->Stored.FindLine(d.Kept, text)) {
+    if (text.empty()) {
+        // nothing to lay out
+    } else if (const LineLayout* kept = d.Lib->Stored.FindLine(d.Kept, text)) {
         layout = *kept;
-    } else {
-        d.OpenDeferred();
-        layout = d.LayOut(text);
+    } else if (ShapedFont* shaped = d.Open()) {
+        layout = shaped->LayOut(text);
         d.Lib->Stored.AddLine(d.Kept, text, layout);
     }
     if (d.Layouts.size() >= kMaxLayouts || d.LayoutGlyphs + layout.Glyphs.size() > kMaxLayoutGlyphs) {
@@ -119,21 +153,22 @@ const LineLayout& LoadedFont::Layout(std::string_view text, int64_t visibleFrom,
     return d.Layouts.emplace(std::string(text), std::move(layout)).first->second;
 }
 
-const GlyphImage& LoadedFont::Glyph(uint16_t faceIndex, uint32_t id, int32_t phase) {
+const GlyphImage& LoadedFont::Glyph(uint16_t face, uint32_t id, int32_t phase) {
     static const GlyphImage kNone;
     Impl& d = *FImpl;
-    const bool deferred = d.Deferred && faceIndex == 0;
-    if (!deferred && faceIndex >= d.Faces.size()) return kNone;
-    const GlyphKey key{deferred ? d.DeferredSerial : d.Faces[faceIndex]->Serial, id, phase};
+    // The matched face is known before it opens; fallback faces only once they are.
+    if (face != 0 && (!d.Shaped || face >= d.Shaped->FaceCount())) return kNone;
+    const FaceInfo* info = face != 0 ? &d.Shaped->FaceAt(face) : nullptr;
+    const GlyphKey key{info ? info->Serial : d.Serial, id, phase};
     GlyphCache& cache = d.Lib->Glyphs;
     if (const GlyphImage* image = cache.Find(key)) return *image;
     GlyphStore& store = d.Lib->Stored;
-    if (const GlyphImage* kept = store.Find(deferred ? d.DeferredStored : d.Faces[faceIndex]->Stored, id, phase))
-        return cache.Add(key, *kept);
-    if (!d.OpenDeferred() || faceIndex >= d.Faces.size()) return kNone;
-    const Face& face = *d.Faces[faceIndex];
-    GlyphImage image = Rasterise(face, id, phase);
-    store.Add(face.Stored, id, phase, image);
+    const StoredFace& stored = info ? info->Stored : d.Stored;
+    if (const GlyphImage* kept = store.Find(stored, id, phase)) return cache.Add(key, *kept);
+    ShapedFont* shaped = d.Open();
+    if (!shaped) return kNone;
+    GlyphImage image = shaped->Rasterise(face, id, phase);
+    store.Add(stored, id, phase, image);
     return cache.Add(key, std::move(image));
 }
 

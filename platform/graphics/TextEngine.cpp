@@ -1,13 +1,11 @@
 // The engine: one loaded font per set of font attributes, and the library they share.
 #include "platform/graphics/TextEngine.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <atomic>
 #include <functional>
 
 #include "platform/core/ProgramObjects.h"
-#include "platform/graphics/FontLibrary.h"
+#include "platform/graphics/TextLibrary.h"
 
 namespace orbel {
 
@@ -32,8 +30,8 @@ TextEngine::~TextEngine() {
     FLastSpec = nullptr;
     FLastFont = nullptr;
     FFonts.clear();  // faces go before the library that made them
+    if (gFontconfigShared) FLibrary->ShareFontconfig();
     FLibrary.reset();
-    if (!gFontconfigShared) FcFini();
 }
 
 size_t TextEngine::SpecHash::operator()(const TFontSpec& s) const noexcept {

@@ -1,27 +1,33 @@
 #pragma once
 // The text engine behind DrawTextA (internal to platform_graphics): a font given by its attributes is
 // matched with fontconfig, opened with FreeType at its pixel size, shaped with HarfBuzz and
-// rasterised to grayscale coverage. A line is split into runs by direction (the bidirectional
+// rasterised to grayscale coverage. Those libraries are mapped only with the shaping module
+// (TextModule.h), loaded when something is asked for that earlier runs did not keep. A line is split into runs by direction (the bidirectional
 // algorithm of FriBidi), script and font; characters the matched face lacks come from the next
 // font of fontconfig's sorted list that has them, looked up only when such a character turns
 // up. Caches keep repeated drawing cheap, each of them bounded:
 //   font attributes -> font                              (TextEngine)
 //   font + line     -> laid-out line                     (LoadedFont)
 //   font + character -> fallback face                    (LoadedFont)
-//   face + glyph + sub-pixel phase -> coverage bitmap   (Library, least recently used first out)
+//   face + glyph + sub-pixel phase -> coverage bitmap   (GlyphCache, least recently used first out)
 // Fonts (their em and metrics), short lines and small glyphs are also kept between runs
 // (GlyphStore): a start that finds them there opens no font file, shapes nothing and rasterises
-// nothing. Everything is freed when the engine is destroyed at program exit.
+// nothing, and does not load the shaping module. Everything is freed when the engine is
+// destroyed at program exit.
 //
 // Where each part lives:
-//   TextEngine.cpp      the engine and its fonts          FontLibrary.*    what every font shares
-//   FontMatching.*      attributes to a font file         FontMatchCache.* matches kept between runs
-//   FontFace.*          one font file at a size, glyphs   GlyphCache.*     rasterised glyphs
+//   TextEngine.cpp      the engine and its fonts          TextLibrary.*    what every font shares
+//   FontMatching.*      attributes to a font file, sizes  FontMatchCache.* matches kept between runs
+//   LoadedFont.cpp      a font, its metrics and caches    GlyphCache.*     rasterised glyphs
 //   GlyphStore.*        what is kept between runs         CacheFiles.*     the cache files' folder
-//   LoadedFont.cpp      a font, its metrics and caches    LoadedFontImpl.h its inside
+//   TextModule.h        the seam to the shaping module    VisualOrder.*    runs in visual order
+//   TextDrawing.*       DrawTextA and measuring
+// and in the shaping module (shaping/):
+//   ShapingLibrary.*    FreeType, fontconfig, buffers     FontQuery.*      fontconfig's matching
+//   FontFace.*          one font file at a size, glyphs   ShapingFont.*    a font's faces
 //   FontFallback.cpp    the face of each character        TextRuns.*       scripts and directions
-//   LineShaping.cpp     laying out a line                 VisualOrder.*    runs in visual order
-//   LongLines.cpp       lines too long to lay out whole   TextDrawing.*    DrawTextA and measuring
+//   LineShaping.cpp     laying out a line                 LongLines.cpp    lines too long to lay out whole
+//   TextModule.cpp      the module's entry point
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -36,7 +42,7 @@ namespace orbel {
 
 namespace plat::text {
 
-struct Library;  // FreeType, fontconfig and the shaping buffer, shared by every font
+struct Library;  // what every font shares (TextLibrary.h)
 
 // Pixels are split in this many horizontal positions when glyphs are placed; each position
 // has its own cached bitmap.

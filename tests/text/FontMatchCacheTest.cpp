@@ -53,7 +53,7 @@ protected:
     // Data as the engine would write it for two matches.
     FontMatchData Sample() const {
         FontMatchData d;
-        d.FontconfigVersion = 21401;
+        d.Libraries = "file 1 2 3 /usr/lib/orbel/orbel-text.so\nfontconfig 21401\n";
         d.Environment = plat::text::FontconfigEnvironment();
         d.Stamps = {Stamp(FileStamp::Role::Config, dir / "fonts.conf"),  // missing
                     Stamp(FileStamp::Role::FontDir, fonts), Stamp(FileStamp::Role::Font, fonts / "A Sans.ttf"),
@@ -64,6 +64,11 @@ protected:
         return d;
     }
 };
+
+// A check of the libraries' record that holds for one record only.
+std::function<bool(std::string_view)> Holds(std::string record) {
+    return [record](std::string_view r) { return r == record; };
+}
 
 // The file's checksum, computed here so that a hostile text can pass it and reach the checks
 // behind it: FNV-1a 64 of every byte before the "end" line.
@@ -107,6 +112,8 @@ TEST_F(FontCacheTest, MalformedOrInconsistentTextIsRefused) {
     const std::string body = Body(good);
     const std::string fontA = (fonts / "A Sans.ttf").string();
     const std::string encodedA = Encoded(fontA);
+    const size_t libraries = body.find("\nlibraries ") + 1;
+    const std::string withoutLibraries = body.substr(0, libraries) + body.substr(body.find('\n', libraries) + 1);
     const struct {
         const char* what;
         std::string text;
@@ -116,9 +123,9 @@ TEST_F(FontCacheTest, MalformedOrInconsistentTextIsRefused) {
         {"wrong checksum", Replace(good, "Segoe", "Segoa")},
         {"no checksum line", body},
         {"only a checksum line", Sealed("")},
-        {"other format", Sealed(Replace(body, "orbel-font-matches 1", "orbel-font-matches 2"))},
-        {"no version line", Sealed(Replace(body, "fontconfig 21401\n", ""))},
-        {"version out of range", Sealed(Replace(body, "fontconfig 21401", "fontconfig 99999999999"))},
+        {"other format", Sealed(Replace(body, "orbel-font-matches 2", "orbel-font-matches 1"))},
+        {"no libraries line", Sealed(withoutLibraries)},
+        {"libraries without its mark", Sealed(Replace(body, "libraries =", "libraries "))},
         {"unknown record", Sealed(body + "font /x\n")},
         {"empty line", Sealed(body + "\n")},
         {"extra field", Sealed(Replace(body, " missing", " missing x"))},
@@ -240,14 +247,17 @@ TEST_F(FontCacheTest, TheFileIsWrittenWhereverThePathAllowsAndNowhereElse) {
 TEST_F(FontCacheTest, MatchesHoldOnlyWhileWhatTheyDependOnIsUnchanged) {
     const FontMatchData data = Sample();
     const std::string key = data.Matches[0].first;
-    const auto loads = [&](const FontMatchData& written, uint32_t version = 21401) {
+    const auto loads = [&](const FontMatchData& written, bool librariesHold = true) {
         EXPECT_TRUE(plat::text::WriteFontMatchFile(file.string(), written));
-        FontMatchCache cache(file.string(), version);
+        FontMatchCache cache(file.string(), [&](std::string_view record) {
+            EXPECT_EQ(record, written.Libraries);
+            return librariesHold;
+        });
         EXPECT_EQ(cache.Loaded(), cache.Find(key) != nullptr);
         return cache.Loaded();
     };
     EXPECT_TRUE(loads(data));
-    EXPECT_FALSE(loads(data, 21500)) << "another fontconfig";
+    EXPECT_FALSE(loads(data, false)) << "other text libraries";
 
     FontMatchData otherEnv = data;
     otherEnv.Environment.back().second = "/somewhere/else";
@@ -278,16 +288,19 @@ TEST_F(FontCacheTest, AddedMatchesAreWrittenAndFoundByTheNextRun) {
     const std::vector<FileStamp> deps = {Stamp(FileStamp::Role::Config, dir / "fonts.conf"),
                                          Stamp(FileStamp::Role::FontDir, fonts)};
     {
-        FontMatchCache cold(file.string(), 7);
+        FontMatchCache cold(file.string(), Holds("libraries 7"));
         EXPECT_FALSE(cold.Loaded());
+        cold.Add("k0", {(fonts / "A Sans.ttf").string(), 0, false, {}}, deps);  // before the libraries are known
+        cold.Confirm("libraries 7");
         cold.Add("k1", {(fonts / "A Sans.ttf").string(), 0, false, {}}, deps);
         cold.Add("k2", {(fonts / "B%Serif.ttf").string(), 1, true, {}}, deps);
         // Outside the font folders, or relative, is not remembered.
         cold.Add("k3", {(dir / "elsewhere.ttf").string(), 0, false, {}}, deps);
         cold.Add("k4", {"A Sans.ttf", 0, false, {}}, deps);
     }
-    FontMatchCache warm(file.string(), 7);
+    FontMatchCache warm(file.string(), Holds("libraries 7"));
     ASSERT_TRUE(warm.Loaded());
+    EXPECT_EQ(warm.Find("k0"), nullptr) << "added before the libraries were known";
     ASSERT_NE(warm.Find("k1"), nullptr);
     EXPECT_EQ(warm.Find("k1")->File, (fonts / "A Sans.ttf").string());
     ASSERT_NE(warm.Find("k2"), nullptr);
@@ -298,9 +311,22 @@ TEST_F(FontCacheTest, AddedMatchesAreWrittenAndFoundByTheNextRun) {
 
     // A fresh match of a known query replaces the old one.
     warm.Add("k1", {(fonts / "B%Serif.ttf").string(), 0, false, {}}, deps);
-    FontMatchCache again(file.string(), 7);
+    FontMatchCache again(file.string(), Holds("libraries 7"));
     ASSERT_NE(again.Find("k1"), nullptr);
     EXPECT_EQ(again.Find("k1")->File, (fonts / "B%Serif.ttf").string());
+
+    // The libraries loaded turn out to be others than the ones the file was made with: its
+    // matches go, and the file is written with the new record at the next match.
+    again.Confirm("libraries 7");
+    EXPECT_NE(again.Find("k1"), nullptr) << "the same libraries";
+    again.Confirm("libraries 8");
+    EXPECT_EQ(again.Find("k1"), nullptr);
+    EXPECT_FALSE(again.Loaded());
+    again.Add("k5", {(fonts / "A Sans.ttf").string(), 0, false, {}}, deps);
+    EXPECT_FALSE(FontMatchCache(file.string(), Holds("libraries 7")).Loaded());
+    FontMatchCache eight(file.string(), Holds("libraries 8"));
+    EXPECT_NE(eight.Find("k5"), nullptr);
+    EXPECT_EQ(eight.Find("k2"), nullptr);
 }
 
 }  // namespace

@@ -65,7 +65,12 @@ protected:
     StoredFace Face(const std::string& key = "A Sans\n0 11") const {
         return {key, FileStamp::Of(FileStamp::Role::Font, font.string())};
     }
-    GlyphStore Store(const std::string& rasteriser = "freetype 2.13.3\n") const { return {file.string(), rasteriser}; }
+    // The store as a run whose text libraries have the record rasteriser uses it once they are loaded.
+    GlyphStore Store(const std::string& rasteriser = "freetype 2.13.3\n") const {
+        GlyphStore store(file.string(), [rasteriser](std::string_view record) { return record == rasteriser; });
+        store.Confirm(rasteriser);
+        return store;
+    }
 
     GlyphStoreData Sample() const {
         GlyphStoreData d;
@@ -184,6 +189,29 @@ TEST_F(GlyphStoreTest, GlyphsAreFoundAgainOnlyForTheSameRasteriserAndAnUnchanged
     EXPECT_EQ(kept->Faces[0], Face());
     ASSERT_EQ(kept->Glyphs.size(), 1u);
     EXPECT_EQ(kept->Glyphs[0].Id, 40u);
+}
+
+// The file's record held when the program started, but the libraries then loaded are others (they
+// changed in between): nothing of the file is used, and the file is left for the next start.
+TEST_F(GlyphStoreTest, LibrariesOtherThanTheFileSaysLeaveItUnusedAndUnwritten) {
+    GlyphStore first = Store();
+    first.Add(Face(), 36, 0, Image(5, 8, 1));
+    ASSERT_TRUE(first.Save());
+    const std::optional<GlyphStoreData> before = Written();
+
+    GlyphStore unconfirmed(file.string(), [](std::string_view) { return true; });
+    EXPECT_NE(unconfirmed.Find(Face(), 36, 0), nullptr) << "a warm start uses the file without loading the libraries";
+    GlyphStore late(file.string(), [](std::string_view) { return true; });
+    late.Confirm("freetype 2.14.0\n");
+    EXPECT_EQ(late.Find(Face(), 36, 0), nullptr);
+    late.Add(Face(), 37, 0, Image(3, 3, 4));
+    late.Save();
+    EXPECT_EQ(Written(), before);
+
+    GlyphStore unknown(file.string() + ".new", [](std::string_view) { return true; });
+    unknown.Add(Face(), 37, 0, Image(3, 3, 4));
+    EXPECT_FALSE(unknown.Save()) << "nothing is written before the libraries are known";
+    EXPECT_FALSE(fs::exists(file.string() + ".new"));
 }
 
 TEST_F(GlyphStoreTest, FontsAndLinesAreFoundAgainOnlyForTheSameMatchAndAnUnchangedFont) {

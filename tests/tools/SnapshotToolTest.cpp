@@ -360,16 +360,23 @@ TEST_F(SnapshotTool, RememberedFontMatchesDrawTheSamePicture) {
 }
 
 // The glyphs, fonts and lines kept between runs are the ones drawn: a run that finds them paints
-// the first run's picture, and a kept line or glyph that was tampered with is what gets drawn (so
-// they are really used); a file spoiled or made by other text libraries is ignored and written
-// again.
+// the first run's picture without loading the text module or any text library, and a kept line
+// or glyph that was tampered with is what gets drawn (so they are really used); a file spoiled or
+// made by other text libraries is ignored and written again.
 TEST_F(SnapshotTool, RememberedGlyphsDrawTheSamePicture) {
     const fs::path cache = dir / "cache";
     const std::string glyphs = (cache / "orbel" / "glyphs").string();
+    // The dynamic loader names every file it maps (LD_DEBUG=files) on the run's error output.
+    bool textLoaded = false;
     const auto picture = [&](const std::string& name) {
         const fs::path out = dir / name;
-        const ToolRun run = Snapshot("--out " + out.string(), "XDG_CACHE_HOME=" + cache.string());
+        const ToolRun run = Snapshot("--out " + out.string(), "LD_DEBUG=files XDG_CACHE_HOME=" + cache.string());
         EXPECT_EQ(run.status, 0) << run.errors;
+        const bool module = run.errors.find("/orbel-text.so") != std::string::npos;
+        EXPECT_EQ(run.errors.find("libfreetype") != std::string::npos, module) << name;
+        EXPECT_EQ(run.errors.find("libharfbuzz") != std::string::npos, module) << name;
+        EXPECT_EQ(run.errors.find("libfontconfig") != std::string::npos, module) << name;
+        textLoaded = module;
         plat::Surface s;
         EXPECT_TRUE(plat::ReadPng(out.string(), s)) << name;
         return std::vector<plat::Pixel>(s.Pixels().begin(), s.Pixels().end());
@@ -381,12 +388,14 @@ TEST_F(SnapshotTool, RememberedGlyphsDrawTheSamePicture) {
 
     const std::vector<plat::Pixel> cold = picture("cold.png");
     ASSERT_FALSE(cold.empty());
+    EXPECT_TRUE(textLoaded) << "the first run shapes its text";
     const std::optional<plat::text::GlyphStoreData> written = stored();
     ASSERT_TRUE(written.has_value()) << "the first run keeps its glyphs";
     EXPECT_GT(written->Glyphs.size(), 20u) << "the captions' letters";
     EXPECT_FALSE(written->Fonts.empty());
     EXPECT_GE(written->Lines.size(), 8u) << "the captions";
     EXPECT_EQ(picture("warm.png"), cold);
+    EXPECT_FALSE(textLoaded) << "a run that finds everything kept maps no text library";
 
     plat::text::GlyphStoreData moved = *written;
     for (plat::text::StoredLine& l : moved.Lines)
@@ -402,6 +411,7 @@ TEST_F(SnapshotTool, RememberedGlyphsDrawTheSamePicture) {
     tampered.Rasteriser = "another rasteriser";
     ASSERT_TRUE(plat::text::WriteCacheFile(glyphs, plat::text::SerializeGlyphs(tampered)));
     EXPECT_EQ(picture("other.png"), cold);
+    EXPECT_TRUE(textLoaded) << "glyphs of other text libraries are made again";
     std::ofstream(glyphs, std::ios::trunc) << "orbel-glyphs 2\nnot what it should be";
     EXPECT_EQ(picture("spoiled.png"), cold);
     const std::optional<plat::text::GlyphStoreData> again = stored();

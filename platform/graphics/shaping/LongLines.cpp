@@ -6,14 +6,14 @@
 #include <climits>
 
 #include "platform/core/Utf8.h"
-#include "platform/graphics/LoadedFontImpl.h"
-#include "platform/graphics/TextRuns.h"
+#include "platform/graphics/shaping/ShapingFont.h"
+#include "platform/graphics/shaping/TextRuns.h"
 
 namespace orbel {
 
 namespace plat::text {
 
-int32_t LoadedFont::Impl::NominalAdvance(uint32_t cp) {
+int32_t ShapingFont::NominalAdvance(uint32_t cp) {
     if (cp < 128 && AsciiAdvance[cp] >= 0) return AsciiAdvance[cp];
     if (cp >= 128)
         if (auto it = Advances.find(cp); it != Advances.end()) return it->second;
@@ -35,7 +35,7 @@ int32_t LoadedFont::Impl::NominalAdvance(uint32_t cp) {
 }
 
 // The advance of the character at i, moving i past it.
-int32_t LoadedFont::Impl::NextAdvance(std::string_view text, size_t& i) {
+int32_t ShapingFont::NextAdvance(std::string_view text, size_t& i) {
     const auto b = static_cast<uint8_t>(text[i]);
     if (b < 128 && AsciiAdvance[b] >= 0) {
         ++i;
@@ -44,16 +44,14 @@ int32_t LoadedFont::Impl::NextAdvance(std::string_view text, size_t& i) {
     return NominalAdvance(utf8::DecodeOrReplace(text, i));
 }
 
-int64_t LoadedFont::Impl::MeasureLong(std::string_view text) {
-    if (!Primary()) return 0;
+int64_t ShapingFont::MeasureLong(std::string_view text) {
     int64_t pen = 0;
     for (size_t i = 0; i < text.size();) pen += NextAdvance(text, i);
     return pen;
 }
 
-void LoadedFont::Impl::LayOutWindow(std::string_view text, int64_t from, int64_t to) {
-    Window = {};
-    if (!Primary()) return;
+LineLayout ShapingFont::LayOutWindow(std::string_view text, int64_t from, int64_t to) {
+    LineLayout window;
     const int64_t margin = int64_t(Em) + 1;
     const int64_t lo = (std::max(from, INT64_MIN / 256) - margin) * 64;
     const int64_t hi = (std::min(to, INT64_MAX / 256) + margin) * 64;
@@ -72,19 +70,20 @@ void LoadedFont::Impl::LayOutWindow(std::string_view text, int64_t from, int64_t
         }
         pen += advance;
     }
-    Window.Advance = pen;
-    if (first >= last) return;
+    window.Advance = pen;
+    if (first >= last) return window;
     // A window of zero-width characters is cut where a line would be laid out whole.
     if (last - first > kMaxExactLineBytes) {
         last = first + kMaxExactLineBytes;
         while (last > first && (static_cast<uint8_t>(text[last]) & 0xC0) == 0x80) --last;
     }
     LineLayout part = LayOut(text.substr(first, last - first));
-    Window.Glyphs = std::move(part.Glyphs);
-    for (PlacedGlyph& g : Window.Glyphs) {
+    window.Glyphs = std::move(part.Glyphs);
+    for (PlacedGlyph& g : window.Glyphs) {
         g.X += firstPen;
         g.Cluster += static_cast<uint32_t>(first);
     }
+    return window;
 }
 
 }  // namespace plat::text

@@ -1,4 +1,4 @@
-#include "platform/graphics/FontFace.h"
+#include "platform/graphics/shaping/FontFace.h"
 
 #include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
@@ -56,7 +56,8 @@ FT_Face OpenFontFile(FT_Library lib, const std::string& path, int index) {
 
 }  // namespace
 
-std::unique_ptr<Face> OpenFace(Library& lib, const MatchResult& match, const std::function<int32_t(FT_Face)>& sizeFor) {
+std::unique_ptr<Face> OpenFace(ShapingLibrary& lib, const MatchResult& match,
+                               const std::function<int32_t(FT_Face)>& sizeFor) {
     FT_Face ft = nullptr;
     if (match.File.empty() || !lib.FreeType() || !(ft = OpenFontFile(lib.FreeType(), match.File, match.Index)))
         return nullptr;
@@ -64,28 +65,18 @@ std::unique_ptr<Face> OpenFace(Library& lib, const MatchResult& match, const std
     face->Ft.reset(ft);
     const int32_t em = sizeFor(ft);
     if (FT_Set_Pixel_Sizes(ft, static_cast<FT_UInt>(em), static_cast<FT_UInt>(em)) != 0) return nullptr;
-    if (match.Matrix) FT_Set_Transform(ft, const_cast<FT_Matrix*>(&*match.Matrix), nullptr);
+    if (match.Matrix) {
+        FT_Matrix matrix{(*match.Matrix)[0], (*match.Matrix)[1], (*match.Matrix)[2], (*match.Matrix)[3]};
+        FT_Set_Transform(ft, &matrix, nullptr);
+    }
     face->Embolden = match.Embolden;
     // The same strength FreeType's synthetic bold applies to the outline and the advance.
     if (match.Embolden) face->EmboldenAdvance = FT_MulFix(ft->units_per_EM, ft->size->metrics.y_scale) / 24;
     face->Hb.reset(hb_ft_font_create_referenced(ft));
     // Advances stay unhinted: glyphs are placed at sub-pixel positions.
     hb_ft_font_set_load_flags(face->Hb.get(), FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING);
-    face->File = match.File;
-    face->Serial = lib.NextFaceSerial++;
-    face->Stored = StoredFaceOf(match, em);
+    face->Info = {match.File, (*lib.NextFaceSerial)++, StoredFaceOf(match, em)};
     return face;
-}
-
-StoredFace StoredFaceOf(const MatchResult& match, int32_t em) {
-    StoredFace stored;
-    stored.Stamp = FileStamp::Of(FileStamp::Role::Font, match.File);
-    stored.Key = match.File + '\n' + std::to_string(match.Index) + ' ' + std::to_string(em) +
-                 (match.Embolden ? " bold" : "");
-    if (match.Matrix)
-        for (FT_Fixed v : {match.Matrix->xx, match.Matrix->xy, match.Matrix->yx, match.Matrix->yy})
-            stored.Key += ' ' + std::to_string(v);
-    return stored;
 }
 
 GlyphImage Rasterise(const Face& f, uint32_t id, int32_t phase) {
@@ -136,28 +127,6 @@ DesignMetrics DesignMetricsOf(FT_Face face) {
     if (os2 && os2->version != 0xFFFF && os2->yStrikeoutSize > 0)
         d.StrikeCentre = (os2->yStrikeoutPosition + os2->yStrikeoutSize / 2.0) / upem;
     return d;
-}
-
-int32_t EmFor(int32_t height, const DesignMetrics& d) {
-    double em = kDefaultEm;
-    if (height < 0) em = -static_cast<double>(height);
-    if (height > 0) em = height / (d.Ascent + d.Descent);
-    return std::clamp(static_cast<int32_t>(std::lround(std::min(em, 1e6))), kMinEm, kMaxEm);
-}
-
-LineMetrics LineMetricsFor(int32_t height, int32_t em, const DesignMetrics& d) {
-    LineMetrics m;
-    const double cell = height > 0 ? height : em * (d.Ascent + d.Descent);
-    m.Ascent = static_cast<int32_t>(std::lround(cell * d.Ascent / (d.Ascent + d.Descent)));
-    m.Height = std::max<int32_t>(1, static_cast<int32_t>(std::lround(cell)));
-    m.Ascent = std::clamp(m.Ascent, 0, m.Height);
-    m.Descent = m.Height - m.Ascent;
-    // The underline keeps at least one clear row under the baseline when the cell has room.
-    const int32_t below = std::max<int32_t>(1, static_cast<int32_t>(std::lround(-d.UnderlineCentre * em)));
-    m.UnderlineRow = std::min(m.Ascent + below, m.Height - 1);
-    const int32_t above = std::max<int32_t>(1, static_cast<int32_t>(std::ceil(d.StrikeCentre * em)));
-    m.StrikeRow = std::max(0, m.Ascent - above);
-    return m;
 }
 
 }  // namespace plat::text

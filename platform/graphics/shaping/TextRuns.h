@@ -1,5 +1,5 @@
 #pragma once
-// What splits a line into runs (internal to platform_graphics): the characters that stay with
+// What splits a line into runs (internal to the shaping module): the characters that stay with
 // the face before them, each character's script, and its bidirectional embedding level.
 #include <fribidi.h>
 #include <hb.h>

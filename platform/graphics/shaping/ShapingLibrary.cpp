@@ -1,4 +1,4 @@
-#include "platform/graphics/FontLibrary.h"
+#include "platform/graphics/shaping/ShapingLibrary.h"
 
 #include <dlfcn.h>
 #include <fribidi.h>
@@ -10,7 +10,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Files.h"
-#include "platform/graphics/CacheFiles.h"
+#include "platform/graphics/TextLibrary.h"
 
 namespace orbel {
 
@@ -75,32 +75,33 @@ std::string BlockingConfigFile() {
 
 namespace {
 
-// The text libraries as they are loaded: their versions, and a stamp of FreeType's file (its
-// version can only be asked of a started library; an upgraded file has another stamp).
-std::string TextLibraries() {
-    std::string freetype = "freetype " + std::to_string(FREETYPE_MAJOR) + "." + std::to_string(FREETYPE_MINOR) + "." +
-                           std::to_string(FREETYPE_PATCH);
+// The file a symbol was loaded from, with its stamp, as a line of LoadedLibraries.
+std::string FileOf(const void* symbol) {
     Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&FT_Init_FreeType), &info) != 0 && info.dli_fname) {
-        const FileStamp stamp = FileStamp::Of(FileStamp::Role::Font, info.dli_fname);
-        freetype += ' ' + stamp.Path + ' ' + std::to_string(stamp.Inode) + ' ' + std::to_string(stamp.Size) + ' ' +
-                    std::to_string(stamp.ModifiedNs);
-    }
-    const std::string_view fribidi = fribidi_version_info;
-    return freetype + "\nharfbuzz " + hb_version_string() + "\n" + std::string(fribidi.substr(0, fribidi.find('\n')));
+    if (::dladdr(symbol, &info) == 0 || !info.dli_fname) return {};
+    return LibraryFileLine(info.dli_fname);
 }
 
 }  // namespace
 
-Library::Library() {
-    Buffer.reset(hb_buffer_create());
-    // Glyphs, fonts and lines made by other text libraries, or with other properties set for
-    // FreeType, are not reused.
-    const char* properties = std::getenv("FREETYPE_PROPERTIES");
-    Stored = GlyphStore(CacheFilePath("glyphs"), TextLibraries() + "\n" + (properties ? properties : ""));
+std::string LoadedLibraries() {
+    // FreeType's version can only be asked of a started library; its file's stamp stands for it.
+    const std::string_view fribidi = fribidi_version_info;
+    return FileOf(reinterpret_cast<const void*>(&LoadedLibraries)) +
+           FileOf(reinterpret_cast<const void*>(&FT_Init_FreeType)) +
+           FileOf(reinterpret_cast<const void*>(&hb_version_string)) +
+           FileOf(reinterpret_cast<const void*>(&fribidi_get_bidi_type)) +
+           FileOf(reinterpret_cast<const void*>(&FcGetVersion)) + "freetype " + std::to_string(FREETYPE_MAJOR) + "." +
+           std::to_string(FREETYPE_MINOR) + "." + std::to_string(FREETYPE_PATCH) + "\nharfbuzz " +
+           hb_version_string() + "\nfontconfig " + std::to_string(FcGetVersion()) + "\n" +
+           std::string(fribidi.substr(0, fribidi.find('\n'))) + "\n";
 }
 
-FT_Library Library::FreeType() {
+ShapingLibrary::ShapingLibrary(uint64_t* nextFaceSerial) : NextFaceSerial(nextFaceSerial) {
+    Buffer.reset(hb_buffer_create());
+}
+
+FT_Library ShapingLibrary::FreeType() {
     if (!FFreeTypeStarted) {
         FFreeTypeStarted = true;
         FT_Library lib = nullptr;
@@ -109,12 +110,15 @@ FT_Library Library::FreeType() {
     return FFreeType.get();
 }
 
-Library::~Library() {
-    Stored.Save();
+ShapingLibrary::~ShapingLibrary() {
     FSortedSets.clear();  // before the configuration they belong to
+    FConfig.reset();
+    // fontconfig's teardown would pull its caches from under another library of the process
+    // that still holds them at exit.
+    if (!FontconfigShared) FcFini();
 }
 
-FcConfig* Library::Fontconfig() {
+FcConfig* ShapingLibrary::Fontconfig() {
     if (!FConfigRead) {
         FConfigRead = true;
         if (const std::string refused = BlockingConfigFile(); !refused.empty())
@@ -125,12 +129,12 @@ FcConfig* Library::Fontconfig() {
     return FConfig.get();
 }
 
-const std::vector<FileStamp>& Library::Dependencies() {
+const std::vector<FileStamp>& ShapingLibrary::Dependencies() {
     if (FDependencies.empty() && Fontconfig()) FDependencies = ConfigurationStamps(Fontconfig());
     return FDependencies;
 }
 
-FcFontSet* Library::SortedFor(FcPattern* pattern) {
+FcFontSet* ShapingLibrary::SortedFor(FcPattern* pattern) {
     FcConfig* cfg = Fontconfig();
     if (!cfg || !pattern) return nullptr;
     FcChar8* text = FcNameUnparse(pattern);
@@ -141,13 +145,6 @@ FcFontSet* Library::SortedFor(FcPattern* pattern) {
     FcResult result = FcResultNoMatch;
     FontSetPtr set(FcFontSort(cfg, pattern, FcTrue, nullptr, &result));
     return FSortedSets.emplace(std::move(key), std::move(set)).first->second.get();
-}
-
-void Library::ReportNoFont() {
-    if (FNoFontReported) return;
-    FNoFontReported = true;
-    WriteErrorLine("orbel: no usable font was found, so text is not drawn (fontconfig lists no font file "
-                   "that can be opened; install a font package such as fonts-dejavu-core)");
 }
 
 }  // namespace plat::text

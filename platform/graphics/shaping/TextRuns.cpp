@@ -1,4 +1,4 @@
-#include "platform/graphics/TextRuns.h"
+#include "platform/graphics/shaping/TextRuns.h"
 
 #include <algorithm>
 

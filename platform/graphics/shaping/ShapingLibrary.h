@@ -1,7 +1,6 @@
 #pragma once
-// What every font of the text engine shares (internal to platform_graphics): FreeType,
-// fontconfig's configuration and its sorted lists, the shaping buffer, the glyph cache and the
-// cache of font matches kept between runs.
+// What every font of the shaping module shares (internal to it): FreeType, fontconfig's
+// configuration and its sorted lists, and the shaping buffer.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -15,8 +14,6 @@
 #include <vector>
 
 #include "platform/graphics/FontMatchCache.h"
-#include "platform/graphics/GlyphCache.h"
-#include "platform/graphics/GlyphStore.h"
 
 namespace orbel {
 
@@ -52,20 +49,20 @@ using FontSetPtr = std::unique_ptr<FcFontSet, FcFontSetDeleter>;
 // good. Such a file is named with what it is; empty when every one is a regular file or absent.
 std::string BlockingConfigFile();
 
-// Shared by every font of the engine and freed with it.
-struct Library {
+// The text libraries as loaded: this module's file and each library's file with its stamp, and
+// their versions.
+std::string LoadedLibraries();
+
+// Shared by every font of the module and freed with it.
+struct ShapingLibrary {
     std::unique_ptr<hb_buffer_t, HbBufferDeleter> Buffer;  // reused by every shaping call
-    GlyphCache Glyphs;
-    GlyphStore Stored;  // glyphs of earlier runs, written back when the library goes
-    uint64_t NextFaceSerial = 1;
-    // Matches of earlier runs; while they hold, fontconfig's configuration is never read.
-    FontMatchCache Matches{FontMatchCachePath(), static_cast<uint32_t>(FcGetVersion())};
+    uint64_t* NextFaceSerial = nullptr;                    // the engine's counter
+    bool FontconfigShared = false;  // another library of the process uses fontconfig
 
-    Library();
-    ~Library();
+    explicit ShapingLibrary(uint64_t* nextFaceSerial);
+    ~ShapingLibrary();
 
-    // FreeType, started on first use (a start that finds everything in the store never opens a
-    // face); null when it cannot start.
+    // FreeType, started on first use; null when it cannot start.
     FT_Library FreeType();
     // fontconfig's configuration and fonts, read on first use; null when they cannot be read.
     FcConfig* Fontconfig();
@@ -74,13 +71,10 @@ struct Library {
     // The fonts fontconfig sorts for pattern, best first, each adding characters the ones before
     // it lack; made once per pattern, when a font first needs a fallback.
     FcFontSet* SortedFor(FcPattern* pattern);
-    // Text without a font is not drawn; the person running the program hears of it once.
-    void ReportNoFont();
 
 private:
     std::unique_ptr<std::remove_pointer_t<FT_Library>, FtLibraryDeleter> FFreeType;
     bool FFreeTypeStarted = false;
-    bool FNoFontReported = false;
     std::unique_ptr<FcConfig, FcConfigDeleter> FConfig;
     bool FConfigRead = false;
     std::vector<FileStamp> FDependencies;

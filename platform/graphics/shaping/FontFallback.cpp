@@ -1,15 +1,15 @@
 // The face each character of a line is drawn with: the matched face, or a fallback from
 // fontconfig's sorted list, opened when a character first needs it.
-#include "platform/graphics/FontMatching.h"
-#include "platform/graphics/LoadedFontImpl.h"
-#include "platform/graphics/TextRuns.h"
+#include "platform/graphics/shaping/FontQuery.h"
+#include "platform/graphics/shaping/ShapingFont.h"
+#include "platform/graphics/shaping/TextRuns.h"
 
 namespace orbel {
 
 namespace plat::text {
 
 // The face of the sorted list's next font that has the character, opened on first use.
-uint16_t LoadedFont::Impl::FallbackFor(uint32_t cp) {
+uint16_t ShapingFont::FallbackFor(uint32_t cp) {
     if (auto it = FallbackOf.find(cp); it != FallbackOf.end()) return it->second;
     if (!SortedMade) {
         SortedMade = true;
@@ -35,7 +35,7 @@ uint16_t LoadedFont::Impl::FallbackFor(uint32_t cp) {
                 PatternPtr prepared(FcFontRenderPrepare(Lib->Fontconfig(), Pattern.get(), candidate));
                 face = OpenFace(*Lib, ResultOf(prepared.get()), [this](FT_Face) { return Em; });
             }
-            if (!face || (!Faces.empty() && face->File == Faces[0]->File)) {
+            if (!face || (!Faces.empty() && face->Info.File == Faces[0]->Info.File)) {
                 Opened[size_t(i)] = -1;
                 continue;
             }
@@ -53,14 +53,14 @@ uint16_t LoadedFont::Impl::FallbackFor(uint32_t cp) {
 // The face a character is drawn with: marks and invisible characters stay with the character
 // before them where that face can, others take the matched face, else a fallback; a character
 // no font has is drawn as the matched face's missing glyph.
-uint16_t LoadedFont::Impl::FaceFor(uint32_t cp, int32_t previous, hb_unicode_funcs_t* uf) {
+uint16_t ShapingFont::FaceFor(uint32_t cp, int32_t previous, hb_unicode_funcs_t* uf) {
     if (previous >= 0 && (IsDefaultIgnorable(cp) || (IsMark(uf, cp) && Faces[size_t(previous)]->Has(cp))))
         return static_cast<uint16_t>(previous);
     if (Faces[0]->Has(cp) || IsDefaultIgnorable(cp)) return 0;
     return FallbackFor(cp);
 }
 
-void LoadedFont::Impl::ChooseFaces(LineChars& line) {
+void ShapingFont::ChooseFaces(LineChars& line) {
     hb_unicode_funcs_t* uf = hb_unicode_funcs_get_default();
     line.Faces.resize(line.Cps.size());
     for (size_t i = 0; i < line.Cps.size(); ++i) line.Faces[i] = FaceFor(line.Cps[i], i ? line.Faces[i - 1] : -1, uf);

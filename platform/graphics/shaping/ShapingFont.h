@@ -1,8 +1,8 @@
 #pragma once
-// The inside of a loaded font (internal to platform_graphics), shared by the files that hold its
-// parts: LoadedFont.cpp (the font and its caches), FontFallback.cpp (the face of each
-// character), LineShaping.cpp (laying out a line) and LongLines.cpp (lines too long to lay out
-// whole).
+// A font as the shaping module opens it (internal to the module): its faces, laid out and
+// rasterised. Its parts live in ShapingFont.cpp (opening, rasterising), FontFallback.cpp (the face
+// of each character), LineShaping.cpp (laying out a line) and LongLines.cpp (lines too long to
+// lay out whole).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -12,19 +12,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/graphics/FontFace.h"
-#include "platform/graphics/FontLibrary.h"
-#include "platform/graphics/FontMatching.h"
-#include "platform/graphics/TextEngine.h"
+#include "platform/graphics/TextModule.h"
+#include "platform/graphics/shaping/FontFace.h"
+#include "platform/graphics/shaping/ShapingLibrary.h"
 
 namespace orbel {
 
 namespace plat::text {
 
-// Laid-out lines kept per font before the cache starts over; a user interface draws a few
-// dozen. The glyph bound keeps long lines from filling it.
-inline constexpr size_t kMaxLayouts = 512;
-inline constexpr size_t kMaxLayoutGlyphs = 1u << 16;
 // Characters whose fallback or advance is remembered before those caches start over.
 inline constexpr size_t kMaxCharsRemembered = 1u << 16;
 
@@ -44,8 +39,25 @@ struct Run {
     size_t End = 0;
 };
 
-struct LoadedFont::Impl {
-    Library* Lib = nullptr;
+class ShapingFont final : public ShapedFont {
+public:
+    // The font's matched face opened at em (0: the em its Height asks of the face's design), with
+    // serial; null when the face does not open, and then sized says whether its design gave the
+    // em and metrics before that.
+    static std::unique_ptr<ShapingFont> Open(ShapingLibrary& lib, const TFontSpec& font, const MatchResult& match,
+                                             int32_t em, uint64_t serial, OpenedFont& sized);
+
+    size_t FaceCount() const override { return Faces.size(); }
+    const FaceInfo& FaceAt(size_t face) const override { return Faces[face]->Info; }
+    LineLayout LayOut(std::string_view text) override;
+    int64_t MeasureLong(std::string_view text) override;
+    LineLayout LayOutWindow(std::string_view text, int64_t from, int64_t to) override;
+    GlyphImage Rasterise(uint16_t face, uint32_t id, int32_t phase) override;
+
+private:
+    ShapingFont() = default;
+
+    ShapingLibrary* Lib = nullptr;
     std::vector<std::unique_ptr<Face>> Faces;  // 0: the matched face, then fallbacks as opened
     TFontSpec Wanted;                          // the attributes asked for
     PatternPtr Pattern;                        // made for the first fallback; its fonts are sorted for it
@@ -59,27 +71,8 @@ struct LoadedFont::Impl {
     std::vector<int32_t> Opened;
     std::unordered_map<uint32_t, uint16_t> FallbackOf;  // 0: no font has it
 
-    struct StringHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, LineLayout, StringHash, std::equal_to<>> Layouts;
-    size_t LayoutGlyphs = 0;  // glyphs held by Layouts
-    LineLayout Window;        // the last part laid out of a long line
     std::array<int32_t, 128> AsciiAdvance{};
     std::unordered_map<uint32_t, int32_t> Advances;  // nominal advances of other characters
-
-    Face* Primary() const { return Faces.empty() ? nullptr : Faces[0].get(); }
-
-    // A font the glyph store kept from an earlier run gives its metrics, lines and glyphs from
-    // there: its matched face opens only when something the store lacks is asked for.
-    int32_t Kept = -1;       // the font's index in the store; -1: not kept
-    bool Deferred = false;   // the matched face is known but not opened yet
-    MatchResult DeferredMatch;
-    uint64_t DeferredSerial = 0;
-    StoredFace DeferredStored;
-    // Opens the matched face if it was deferred; false when it does not open.
-    bool OpenDeferred();
 
     // FontFallback.cpp
     uint16_t FallbackFor(uint32_t cp);
@@ -87,14 +80,11 @@ struct LoadedFont::Impl {
     void ChooseFaces(LineChars& line);
 
     // LineShaping.cpp
-    LineLayout LayOut(std::string_view text);
     void ShapeRun(const LineChars& line, const Run& run, LineLayout& out);
 
     // LongLines.cpp
     int32_t NominalAdvance(uint32_t cp);
     int32_t NextAdvance(std::string_view text, size_t& i);
-    int64_t MeasureLong(std::string_view text);
-    void LayOutWindow(std::string_view text, int64_t from, int64_t to);
 };
 
 }  // namespace plat::text

@@ -1,8 +1,8 @@
 // Laying out a line: its characters decoded, each given a face, a script and a direction, cut
 // into runs where any of them changes, the runs put in visual order and each shaped.
 #include "platform/core/Utf8.h"
-#include "platform/graphics/LoadedFontImpl.h"
-#include "platform/graphics/TextRuns.h"
+#include "platform/graphics/shaping/ShapingFont.h"
+#include "platform/graphics/shaping/TextRuns.h"
 #include "platform/graphics/VisualOrder.h"
 
 namespace orbel {
@@ -53,9 +53,9 @@ std::vector<uint8_t> LevelsOf(const LineChars& line, const std::vector<Run>& run
 
 }  // namespace
 
-LineLayout LoadedFont::Impl::LayOut(std::string_view text) {
+LineLayout ShapingFont::LayOut(std::string_view text) {
     LineLayout out;
-    if (!Primary() || text.empty()) return out;
+    if (text.empty()) return out;
     LineChars line = Decode(text);
     ChooseFaces(line);
     ResolveScripts(hb_unicode_funcs_get_default(), line.Cps, line.Scripts);
@@ -67,7 +67,7 @@ LineLayout LoadedFont::Impl::LayOut(std::string_view text) {
 
 // Shapes one run with the whole line as context and appends its glyphs, in visual order, at
 // the end of out. Clusters become byte offsets of the line.
-void LoadedFont::Impl::ShapeRun(const LineChars& line, const Run& run, LineLayout& out) {
+void ShapingFont::ShapeRun(const LineChars& line, const Run& run, LineLayout& out) {
     const std::span<const uint32_t> cps = line.Cps;
     const size_t start = run.Start, end = run.End;
     const uint16_t faceIndex = line.Faces[start];
