@@ -166,6 +166,19 @@ void End(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
+// Ends the program as a person does, by closing its window, so that it ends as it would on a
+// desktop (and writes what it keeps for the next start); ended by a signal only when it has not
+// gone after a few seconds, and then said.
+void Close(orbel_test::Probe& probe, Window window, pid_t pid, const char* name) {
+    if (window != None) probe.RequestClose(window);
+    for (int i = 0; window != None && i < 300; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        usleep(10000);
+    }
+    std::printf("  %s did not end when its window was closed\n", name);
+    End(pid);
+}
+
 // A "Name:   value" line of a /proc status file.
 long StatusField(const std::string& file, const std::string& name) {
     std::ifstream in(file);
@@ -493,7 +506,7 @@ StartupRun MeasureStartup(Probe& probe, const Program& program, const std::strin
         run.memory = MemoryOf(pid);
         if (seen) *seen = Read(probe, window, 0, 0, kWidth, kHeight);
     }
-    End(pid);
+    Close(probe, window, pid, program.name);
     return run;
 }
 
@@ -611,7 +624,7 @@ void MeasureAnimations(Probe& probe, pid_t server, const char* demoPath, const s
         out.demoCpuMs.push_back(double(demoAfter.ns - demoBefore.ns) / 1e6);
         out.serverCpuMs.push_back(double(serverAfter.ns - serverBefore.ns) / 1e6);
     }
-    End(demo);
+    Close(probe, window, demo, "the demo");
 }
 
 // ---- One session ----------------------------------------------------------------------------------
