@@ -91,7 +91,8 @@ std::string SerializeGlyphs(const GlyphStoreData& data);
 std::optional<GlyphStoreData> ParseGlyphs(std::string_view bytes);
 
 // The store as the text engine uses it: read on the first lookup, added to as glyphs are
-// rasterised, written back once (at the engine's end) when something was added.
+// rasterised, written back when something was added: when the loop waits (at most once a
+// minute, TextEngine::KeepForNextStart) and at the engine's end.
 class GlyphStore {
 public:
     GlyphStore() = default;  // no file
@@ -119,8 +120,9 @@ public:
     // Keeps a line of a kept font when it is short and laid out in the font's matched face alone.
     void AddLine(int32_t font, std::string_view text, const LineLayout& layout);
 
-    // Writes the file when something was added; false when that failed.
+    // Writes the file when something was added since it was last written; false when that failed.
     bool Save();
+    bool Gained() const { return FAdded; }
 
 private:
     static uint64_t KeyOf(size_t face, uint32_t id, int32_t phase) {

@@ -15,23 +15,33 @@ namespace {
 // Distinct specifications kept before the cache starts over.
 constexpr size_t kMaxFonts = 64;
 std::atomic<bool> gFontconfigShared{false};
+std::atomic<TextEngine*> gEngine{nullptr};  // while it exists
 }  // namespace
 
 void TextEngine::ShareFontconfig() { gFontconfigShared = true; }
 
 TextEngine& TextEngine::Instance() {
     static TextEngine& engine = ProgramObjects::Instance().Adopt(std::unique_ptr<TextEngine>(new TextEngine));
+    gEngine = &engine;
     return engine;
 }
 
 TextEngine::TextEngine() : FLibrary(std::make_unique<Library>()) {}
 
 TextEngine::~TextEngine() {
+    gEngine = nullptr;
     FLastSpec = nullptr;
     FLastFont = nullptr;
     FFonts.clear();  // faces go before the library that made them
     if (gFontconfigShared) FLibrary->ShareFontconfig();
     FLibrary.reset();
+}
+
+void TextEngine::KeepForNextStart() {
+    TextEngine* engine = gEngine;
+    if (!engine) return;
+    auto lock = engine->Lock();
+    engine->FLibrary->KeepForNextStart();
 }
 
 size_t TextEngine::SpecHash::operator()(const TFontSpec& s) const noexcept {

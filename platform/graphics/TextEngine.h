@@ -151,6 +151,12 @@ public:
     // the caches from under that library, which still holds them at exit.
     static void ShareFontconfig();
 
+    // Writes what the glyph store gained since it was last written, at most once a minute, when
+    // the engine exists. The loop calls it when it is about to wait: what a start drew is kept
+    // for the next start once it is on screen, even when the program is then killed or loses its
+    // display and never reaches its end.
+    static void KeepForNextStart();
+
 private:
     TextEngine();
     struct SpecHash {

@@ -116,6 +116,13 @@ void Library::ReportNoFont() {
                    "that can be opened; install a font package such as fonts-dejavu-core)");
 }
 
+void Library::KeepForNextStart() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!Stored.Gained() || (FLastKept && now - *FLastKept < std::chrono::minutes(1))) return;
+    FLastKept = now;
+    Stored.Save();
+}
+
 void Library::ShareFontconfig() {
     if (FShaper) FShaper->ShareFontconfig();
 }

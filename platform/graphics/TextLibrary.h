@@ -8,8 +8,10 @@
 // file and each library's file, stamped, and their versions), and the engine adds what steers the
 // dynamic loader and FreeType (LD_LIBRARY_PATH, LD_PRELOAD, FREETYPE_PROPERTIES, a stamp of the
 // loader's cache). A start checks that record with a few stat calls, without loading anything.
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,11 +51,14 @@ struct Library {
     void ReportNoFont();
     // Another library of the process uses fontconfig: the module leaves it as it is at the end.
     void ShareFontconfig();
+    // Writes the glyph store when it gained something, at most once a minute (TextEngine.h).
+    void KeepForNextStart();
 
 private:
     std::unique_ptr<Shaper> FShaper;
     bool FShaperTried = false;
     bool FNoFontReported = false;
+    std::optional<std::chrono::steady_clock::time_point> FLastKept;
 };
 
 }  // namespace plat::text

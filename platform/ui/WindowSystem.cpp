@@ -7,6 +7,7 @@
 
 #include "platform/backend/BackendChoice.h"
 #include "platform/core/ProgramObjects.h"
+#include "platform/graphics/TextEngine.h"
 
 namespace orbel {
 
@@ -634,7 +635,10 @@ bool WindowSystem::Turn(Wait wait, const std::function<bool()>& stop) {
     if (ProcessOne()) return true;
     Idle();
     if (wait == Wait::No || (stop && stop())) return false;
-    if (!ProcessOne()) WaitForWork();
+    if (!ProcessOne()) {
+        text::TextEngine::KeepForNextStart();
+        WaitForWork();
+    }
     return false;
 }
 

@@ -1,5 +1,10 @@
 // The demo's window as the desktop and a person see it right after start: its title, size,
 // fixed border without maximise, centred place, icon, and the pixels of its eight boxes.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "DemoFixture.h"
 
 namespace orbel_test {
@@ -103,6 +108,44 @@ TEST_F(DemoFirstFrameTest, TheWindowIsCompleteTheMomentItIsMapped) {
             ASSERT_EQ(first.At(x, y), settled.At(x, y))
                 << "at the map, pixel (" << x << ", " << y << ") was not yet what the window settles on";
     EXPECT_EQ(Probe::EndsCleanly(demo, [&] { probe->RequestClose(window); }), "");
+}
+
+// What the first start drew is kept for the next start once it is on screen, not only when the
+// program ends: the next start then draws the same picture without mapping the text engine's
+// module or any text library (fontconfig, FreeType, HarfBuzz, FriBidi).
+class DemoWarmStartTest : public ProbedXvfbTest {};
+
+TEST_F(DemoWarmStartTest, TheNextStartDrawsWhatTheFirstKeptWithoutTheTextLibraries) {
+    const char* cacheHome = std::getenv("XDG_CACHE_HOME");
+    ASSERT_TRUE(cacheHome && cacheHome[0] == '/') << "the tests run with a cache folder of their own";
+    const std::string glyphs = std::string(cacheHome) + "/orbel/glyphs";
+    ASSERT_FALSE(std::filesystem::exists(glyphs));
+    const auto mapsText = [](pid_t pid) {
+        std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+        std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+        for (const char* file : {"orbel-text.so", "libfontconfig", "libfreetype", "libharfbuzz", "libfribidi"})
+            if (text.find(file) != std::string::npos) return true;
+        return false;
+    };
+    Image pictures[2];
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "the first start" : "the next start");
+        ChildProcess demo;
+        demo.StartProgram(ORBEL_DEMO_PATH);
+        const Window window = probe->WaitForWindow(kDemoTitle, demo.Pid());
+        ASSERT_NE(window, None);
+        pictures[run] = probe->ReadSettled(window, [](const Image& image) { return Shows(image, StartScene()); });
+        ASSERT_FALSE(pictures[run].pixels.empty()) << "the window never settled on its start";
+        if (run == 0) {
+            EXPECT_TRUE(mapsText(demo.Pid()));
+            EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(glyphs); }, milliseconds(10000)))
+                << "what the first start drew is not kept while it runs";
+        } else {
+            EXPECT_FALSE(mapsText(demo.Pid()));
+        }
+        EXPECT_EQ(Probe::EndsCleanly(demo, [&] { probe->RequestClose(window); }), "");
+    }
+    EXPECT_EQ(pictures[0].pixels, pictures[1].pixels);
 }
 
 }  // namespace
