@@ -22,3 +22,28 @@ function(orbel_program target)
     target_link_options(${target} PRIVATE LINKER:-z,pack-relative-relocs)
   endif()
 endfunction()
+
+# orbel_module(target file_name SOURCES ... LIBS ...): a module a program loads at run time, in
+# lib/orbel beside the library (platform/core/Modules.h finds it there). Linked like the programs
+# that load it; the archives' symbols (the C++ runtime's among them) stay inside, so its entry
+# point is all it exports, and every symbol it needs comes from the libraries it names (not so in
+# a sanitized build, where the program carries the sanitizers' runtime).
+function(orbel_module target file_name)
+  cmake_parse_arguments(M "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${target} MODULE ${M_SOURCES})
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" OUTPUT_NAME ${file_name}
+    LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib/orbel
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${M_LIBS})
+  orbel_warnings(${target})
+  orbel_program(${target})
+  target_link_options(${target} PRIVATE LINKER:--exclude-libs,ALL)
+  if(NOT ORBEL_SANITIZE)
+    target_link_options(${target} PRIVATE LINKER:--no-undefined)
+  endif()
+  if(ORBEL_INSTALL)
+    install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/orbel COMPONENT runtime)
+  endif()
+endfunction()
