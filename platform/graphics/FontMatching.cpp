@@ -86,9 +86,7 @@ std::string MatchKey(std::span<const std::string_view> families, const TFontSpec
     return key;
 }
 
-MatchResult FromCached(const CachedMatch& c, bool fromCache) {
-    return MatchResult{c.File, c.Index, c.Embolden, c.Matrix, fromCache};
-}
+MatchResult FromCached(const CachedMatch& c, bool fromCache) { return MatchResult{c, fromCache}; }
 
 }  // namespace
 

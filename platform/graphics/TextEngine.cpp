@@ -22,11 +22,10 @@ void TextEngine::ShareFontconfig() { gFontconfigShared = true; }
 
 TextEngine& TextEngine::Instance() {
     static TextEngine& engine = ProgramObjects::Instance().Adopt(std::unique_ptr<TextEngine>(new TextEngine));
-    gEngine = &engine;
     return engine;
 }
 
-TextEngine::TextEngine() : FLibrary(std::make_unique<Library>()) {}
+TextEngine::TextEngine() : FLibrary(std::make_unique<Library>()) { gEngine = this; }
 
 TextEngine::~TextEngine() {
     gEngine = nullptr;

@@ -5,7 +5,6 @@
 // glyph is asked for that the glyph store did not keep. A start that finds everything there
 // maps none of them. Program and module come from one build; kTextModuleVersion, raised whenever
 // this header changes, refuses a module of another interface.
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -26,13 +25,9 @@ inline constexpr int kTextModuleVersion = 1;
 inline constexpr const char* kTextModuleName = "orbel-text.so";
 inline constexpr const char* kCreateShaperSymbol = "orbel_create_text_shaper";
 
-// What a match gave: the font file, the face in it, the synthesis fontconfig asks for, and
+// What a match gave (the font file, the face in it, the synthesis fontconfig asks for), and
 // whether it came from the matches kept between runs.
-struct MatchResult {
-    std::string File;
-    int32_t Index = 0;
-    bool Embolden = false;
-    std::optional<std::array<int32_t, 4>> Matrix;  // xx, xy, yx, yy in 16.16 fixed point
+struct MatchResult : CachedMatch {
     bool FromCache = false;
 };
 

@@ -65,7 +65,7 @@ MatchResult ResultOf(FcPattern* match) {
     bool small = true;
     const std::optional<CachedMatch> found = Found(match, &small);
     if (!found) return {};
-    return MatchResult{found->File, found->Index, found->Embolden, found->Matrix, false};
+    return MatchResult{*found, false};
 }
 
 std::optional<CachedMatch> MatchFont(ShapingLibrary& lib, std::span<const std::string_view> families,

@@ -6,30 +6,32 @@ namespace orbel {
 
 namespace plat::text {
 
-std::unique_ptr<ShapingFont> ShapingFont::Open(ShapingLibrary& lib, const TFontSpec& font, const MatchResult& match,
-                                               int32_t em, uint64_t serial, OpenedFont& sized) {
+OpenedFont ShapingFont::Open(ShapingLibrary& lib, const TFontSpec& font, const MatchResult& match, int32_t em,
+                             uint64_t serial) {
+    OpenedFont opened;
     // The size and the line's metrics follow the matched face's design, unless the engine
     // already knows the em.
     auto size = [&](FT_Face face) {
         if (em > 0) return em;
         const DesignMetrics design = DesignMetricsOf(face);
-        sized.Sized = true;
-        sized.Em = EmFor(font.Height, design);
-        sized.Metrics = LineMetricsFor(font.Height, sized.Em, design);
-        return sized.Em;
+        opened.Sized = true;
+        opened.Em = EmFor(font.Height, design);
+        opened.Metrics = LineMetricsFor(font.Height, opened.Em, design);
+        return opened.Em;
     };
     std::unique_ptr<Face> face = OpenFace(lib, match, size);
-    if (!face) return nullptr;
+    if (!face) return opened;
     face->Info.Serial = serial;
     std::unique_ptr<ShapingFont> out(new ShapingFont);
     out->Lib = &lib;
     out->Wanted = font;
-    out->Em = em > 0 ? em : sized.Em;
+    out->Em = em > 0 ? em : opened.Em;
     out->AsciiAdvance.fill(-1);
     const std::string_view lang = CharsetLanguage(font.Charset);
     if (!lang.empty()) out->Language = hb_language_from_string(lang.data(), static_cast<int>(lang.size()));
     out->Faces.push_back(std::move(face));
-    return out;
+    opened.Font = std::move(out);
+    return opened;
 }
 
 GlyphImage ShapingFont::Rasterise(uint16_t face, uint32_t id, int32_t phase) {

@@ -42,10 +42,9 @@ struct Run {
 class ShapingFont final : public ShapedFont {
 public:
     // The font's matched face opened at em (0: the em its Height asks of the face's design), with
-    // serial; null when the face does not open, and then sized says whether its design gave the
-    // em and metrics before that.
-    static std::unique_ptr<ShapingFont> Open(ShapingLibrary& lib, const TFontSpec& font, const MatchResult& match,
-                                             int32_t em, uint64_t serial, OpenedFont& sized);
+    // serial (see Shaper::Open).
+    static OpenedFont Open(ShapingLibrary& lib, const TFontSpec& font, const MatchResult& match, int32_t em,
+                           uint64_t serial);
 
     size_t FaceCount() const override { return Faces.size(); }
     const FaceInfo& FaceAt(size_t face) const override { return Faces[face]->Info; }

@@ -26,9 +26,7 @@ public:
     const std::vector<FileStamp>& Dependencies() override { return FLib.Dependencies(); }
 
     OpenedFont Open(const TFontSpec& font, const MatchResult& match, int32_t em, uint64_t serial) override {
-        OpenedFont out;
-        out.Font = ShapingFont::Open(FLib, font, match, em, serial, out);
-        return out;
+        return ShapingFont::Open(FLib, font, match, em, serial);
     }
 
     void ShareFontconfig() override { FLib.FontconfigShared = true; }
